@@ -1,0 +1,16 @@
+#include "app/frame_loop.h"
+#include "app/graphics_setup.h"
+#include "mandelbrot/mandelbrot_set.h"
+#include "platform/sdl_platform.h"
+
+int main() {
+  platform::SdlPlatform desktop;
+  SetupGraphics(desktop);
+
+  TMandelBrotSet view;
+  view.InitShader();
+
+  desktop.CreateTimer(60);
+  RunFrameLoop(desktop, view);
+  desktop.End();
+}

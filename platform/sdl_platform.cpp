@@ -1,0 +1,155 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* WindowTitle = "Mandelbrot Viewer";
+
+[[noreturn]] void FailNoDisplay(const char* reason) {
+  std::fprintf(stderr, "mandelbrot-viewer: cannot open a window: %s\n", reason);
+  SDL_Quit();
+  std::exit(1);
+}
+
+// SDL falls back to drivers that show nothing when no display is reachable; a window nobody
+// can see is no window, unless such a driver was asked for by name.
+bool IsInvisibleDriver(const char* driver) {
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+bool DriverRequested(const char* driver) {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return hint != nullptr && std::strstr(hint, driver) != nullptr;
+}
+
+Uint32 PushTick(Uint32 interval, void* eventType) {
+  SDL_Event tick{};
+  tick.type = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(eventType));
+  SDL_PushEvent(&tick);
+  return interval;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
+    FailNoDisplay("no display is available (is DISPLAY or WAYLAND_DISPLAY set?)");
+  TimerEventType = SDL_RegisterEvents(1);
+}
+
+SdlPlatform::~SdlPlatform() { CloseDisplay(); }
+
+void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 1);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 1);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 1);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (flags & BackBuffer) ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (flags & DepthBuffer) ? 1 : 0);
+
+  const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
+  Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                            height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | mode);
+  if (Window == nullptr) FailNoDisplay(SDL_GetError());
+  // Without a context the program carries on: its shader check then reports the missing support.
+  GlContext = SDL_GL_CreateContext(Window);
+  if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
+  SetSwapInterval(0);
+  PumpEvents();
+  Input = InputState{};
+}
+
+void SdlPlatform::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) ApplyEvent(Input, event, TimerEventType);
+}
+
+int SdlPlatform::KeyHit(int key) {
+  PumpEvents();
+  if (key < 0 || key >= static_cast<int>(Input.KeyHits.size())) return 0;
+  return std::exchange(Input.KeyHits[key], 0);
+}
+
+int SdlPlatform::MouseHit(int button) {
+  PumpEvents();
+  if (button < 0 || button >= static_cast<int>(Input.ButtonHits.size())) return 0;
+  return std::exchange(Input.ButtonHits[button], 0);
+}
+
+int SdlPlatform::MouseX() {
+  PumpEvents();
+  return Input.MouseX;
+}
+
+int SdlPlatform::MouseY() {
+  PumpEvents();
+  return Input.MouseY;
+}
+
+bool SdlPlatform::CloseRequested() {
+  PumpEvents();
+  return std::exchange(Input.CloseRequested, false);
+}
+
+void SdlPlatform::Present(int sync) {
+  if (sync != SwapInterval) SetSwapInterval(sync);
+  SDL_GL_SwapWindow(Window);
+}
+
+void SdlPlatform::SetSwapInterval(int sync) {
+  SDL_GL_SetSwapInterval(sync);  // may fail where the driver offers no control; that is fine
+  SwapInterval = sync;
+}
+
+void SdlPlatform::CreateTimer(int rate) {
+  const Uint32 periodMs = 1000 / rate;  // 60 Hz becomes 16 ms, 62.5 ticks a second
+  TimerId = SDL_AddTimer(periodMs, PushTick,
+                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(TimerEventType)));
+}
+
+void SdlPlatform::WaitTimer() {
+  PumpEvents();
+  SDL_Event event;
+  while (Input.TimerTicks == 0 && SDL_WaitEvent(&event)) {
+    ApplyEvent(Input, event, TimerEventType);
+    PumpEvents();
+  }
+  Input.TimerTicks = 0;
+}
+
+void SdlPlatform::ShowWarning(const char* text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, WindowTitle, text, Window);
+}
+
+void SdlPlatform::End() {
+  CloseDisplay();
+  std::exit(0);
+}
+
+void SdlPlatform::CloseDisplay() {
+  if (TimerId != 0) SDL_RemoveTimer(TimerId);
+  if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
+  if (Window != nullptr) SDL_DestroyWindow(Window);
+  TimerId = 0;
+  GlContext = nullptr;
+  Window = nullptr;
+  SDL_Quit();
+}
+
+}  // namespace platform

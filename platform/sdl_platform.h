@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/input_state.h"
+#include "platform/platform.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+// The desktop through SDL2: X11 or Wayland window, legacy OpenGL context, SDL timer.
+class SdlPlatform final : public Platform {
+ public:
+  SdlPlatform();  // initialises SDL's video; exits with status 1 when there is no display
+  ~SdlPlatform() override;
+
+  void OpenDisplay(int width, int height, int depth, int refresh, int flags) override;
+  int KeyHit(int key) override;
+  int MouseHit(int button) override;
+  int MouseX() override;
+  int MouseY() override;
+  bool CloseRequested() override;
+  void Present(int sync) override;
+  void CreateTimer(int rate) override;
+  void WaitTimer() override;
+  void ShowWarning(const char* text) override;
+  [[noreturn]] void End() override;
+
+ private:
+  void PumpEvents();
+  void CloseDisplay();
+  void SetSwapInterval(int sync);
+
+  SDL_Window* Window = nullptr;
+  void* GlContext = nullptr;
+  int SwapInterval = -1;
+  int TimerId = 0;
+  std::uint32_t TimerEventType = 0;
+  InputState Input;
+};
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "platform/input_state.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint32_t TickEvent = SDL_USEREVENT + 7;
+
+SDL_Event KeyDown(SDL_Keycode key, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+SDL_Event ButtonDown(Uint8 button, int x, int y, Uint8 clicks = 1) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.clicks = clicks;
+  return e;
+}
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+SDL_Event OfType(std::uint32_t type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+InputState Apply(std::initializer_list<SDL_Event> events) {
+  InputState input;
+  for (const SDL_Event& e : events) ApplyEvent(input, e, TickEvent);
+  return input;
+}
+
+TEST(InputState, AutoRepeatAddsNoKeyHits) {
+  const InputState input = Apply(
+      {KeyDown(SDLK_ESCAPE), KeyDown(SDLK_ESCAPE, true), KeyDown(SDLK_ESCAPE, true), KeyDown('a')});
+  EXPECT_EQ(input.KeyHits[EscapeKey], 1);
+  EXPECT_EQ(input.KeyHits['a'], 1);
+}
+
+TEST(InputState, KeysOutsideTheCounterRangeAreIgnored) {
+  const InputState input = Apply({KeyDown(SDLK_F1), KeyDown(SDLK_LEFT)});
+  for (int hits : input.KeyHits) EXPECT_EQ(hits, 0);
+}
+
+TEST(InputState, ButtonsAreRenumberedAndDoubleClicksCountTwice) {
+  const InputState input =
+      Apply({ButtonDown(SDL_BUTTON_LEFT, 1, 1), ButtonDown(SDL_BUTTON_LEFT, 1, 1, 2),
+             ButtonDown(SDL_BUTTON_RIGHT, 1, 1), ButtonDown(SDL_BUTTON_MIDDLE, 1, 1)});
+  EXPECT_EQ(input.ButtonHits[LeftButton], 2);
+  EXPECT_EQ(input.ButtonHits[RightButton], 1);
+  EXPECT_EQ(input.ButtonHits[MiddleButton], 1);
+}
+
+TEST(InputState, PointerFollowsMotionOnlyAndIsNotClamped) {
+  EXPECT_EQ(Apply({}).MouseX, 0);
+  EXPECT_EQ(Apply({}).MouseY, 0);
+
+  const InputState input =
+      Apply({Motion(120, 45), ButtonDown(SDL_BUTTON_LEFT, 700, 500), Motion(-30, 900)});
+  EXPECT_EQ(input.MouseX, -30);
+  EXPECT_EQ(input.MouseY, 900);
+
+  const InputState clickedOnly = Apply({Motion(5, 6), ButtonDown(SDL_BUTTON_RIGHT, 300, 200)});
+  EXPECT_EQ(clickedOnly.MouseX, 5);
+  EXPECT_EQ(clickedOnly.MouseY, 6);
+}
+
+TEST(InputState, FocusChangesClearEveryHit) {
+  for (Uint8 focus : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST}) {
+    const InputState input = Apply({KeyDown(SDLK_ESCAPE), ButtonDown(SDL_BUTTON_LEFT, 0, 0),
+                                    Motion(10, 20), WindowEvent(focus)});
+    EXPECT_EQ(input.KeyHits[EscapeKey], 0);
+    EXPECT_EQ(input.ButtonHits[LeftButton], 0);
+    EXPECT_EQ(input.MouseX, 10) << "focus does not move the pointer";
+  }
+}
+
+TEST(InputState, CloseBoxAndQuitRequestClose) {
+  EXPECT_FALSE(Apply({WindowEvent(SDL_WINDOWEVENT_SHOWN)}).CloseRequested);
+  EXPECT_TRUE(Apply({WindowEvent(SDL_WINDOWEVENT_CLOSE)}).CloseRequested);
+  EXPECT_TRUE(Apply({OfType(SDL_QUIT)}).CloseRequested);
+}
+
+TEST(InputState, TimerEventsCountTicks) {
+  const InputState input = Apply({OfType(TickEvent), Motion(1, 1), OfType(TickEvent)});
+  EXPECT_EQ(input.TimerTicks, 2);
+  EXPECT_EQ(Apply({OfType(TickEvent + 1)}).TimerTicks, 0);
+}
+
+}  // namespace
+}  // namespace platform
