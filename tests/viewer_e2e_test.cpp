@@ -1,0 +1,60 @@
+// The built viewer as a user runs it: a real window on the test's X server, real X input.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "viewer_process.h"
+
+namespace {
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Puts the pointer over the window: keyboard focus follows it when no window manager runs.
+void PointAt(WindowId window, int x, int y) {
+  Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+          std::to_string(y));
+  Pause(100);
+}
+
+// A viewer started fresh for the test, with its window mapped.
+class RunningViewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    Window = Viewer.WaitForWindow();
+    ASSERT_NE(Window, 0u) << Viewer.Stderr();
+  }
+  ViewerProcess Viewer;
+  WindowId Window = 0;
+};
+
+TEST_F(RunningViewer, EscapeEndsItWithStatusZero) {
+  PointAt(Window, 400, 300);
+  Xdotool("key Escape");
+  EXPECT_EQ(Viewer.WaitForExit(), 0);
+  EXPECT_EQ(Viewer.Stdout(), "");
+}
+
+TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
+  PointAt(Window, 10, 10);
+  Xdotool("keydown Escape");
+  const auto status = Viewer.WaitForExit();
+  Xdotool("keyup Escape");
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RunningViewer, CloseRequestEndsItWithStatusZero) {
+  Pause(200);
+  EXPECT_TRUE(Viewer.Running()) << "the viewer must run until asked to stop";
+  SendCloseRequest(Window);
+  EXPECT_EQ(Viewer.WaitForExit(), 0);
+}
+
+TEST(Viewer, WithoutAnyDisplayItExitsWithStatusOneAndSaysWhy) {
+  ViewerProcess viewer({"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(viewer.WaitForExit(), 1);
+  EXPECT_NE(viewer.Stderr().find("mandelbrot-viewer: cannot open a window"), std::string::npos)
+      << viewer.Stderr();
+}
+
+}  // namespace

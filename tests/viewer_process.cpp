@@ -1,0 +1,184 @@
+#include "viewer_process.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
+  std::vector<std::string> result;
+  auto changed = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const std::string& change : changes)
+      if (change.rfind(name, 0) == 0) return true;
+    return false;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!changed(*entry)) result.emplace_back(*entry);
+  for (const std::string& change : changes)
+    if (change.back() != '=') result.push_back(change);
+  return result;
+}
+
+struct XConnection {
+  Display* X = XOpenDisplay(nullptr);
+  XConnection() {
+    if (X == nullptr) throw std::runtime_error("no X display for the test");
+  }
+  ~XConnection() { XCloseDisplay(X); }
+};
+
+// The mapped top-level window whose _NET_WM_PID is pid, or 0.
+Window FindWindowOf(Display* x, int pid) {
+  const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
+  if (pidAtom == None) return 0;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr && items == 1) {
+      XWindowAttributes attributes;
+      if (*reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid) &&
+          XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+        found = children[i];
+    }
+    if (data != nullptr) XFree(data);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+ViewerProcess::ViewerProcess(const std::vector<std::string>& environment) {
+  static int serial = 0;
+  const std::string base =
+      "/tmp/viewer-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  OutPath = base + ".out";
+  ErrPath = base + ".err";
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+
+  std::vector<std::string> env = EnvironmentWith(environment);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(VIEWER_PATH), nullptr};
+  if (posix_spawn(&Pid, VIEWER_PATH, &actions, nullptr, argv, envp.data()) != 0) Pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (Pid < 0) throw std::runtime_error("cannot start " VIEWER_PATH);
+}
+
+ViewerProcess::~ViewerProcess() {
+  if (Running()) {
+    kill(Pid, SIGKILL);
+    waitpid(Pid, &ExitStatus, 0);
+  }
+  unlink(OutPath.c_str());
+  unlink(ErrPath.c_str());
+}
+
+bool ViewerProcess::Running() {
+  if (ExitStatus != -1) return false;
+  int status = 0;
+  if (waitpid(Pid, &status, WNOHANG) == Pid) {
+    ExitStatus = status;
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> ViewerProcess::WaitForExit(double seconds) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Running()) {
+    if (Clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFEXITED(ExitStatus)) return WEXITSTATUS(ExitStatus);
+  return 128 + WTERMSIG(ExitStatus);
+}
+
+WindowId ViewerProcess::WaitForWindow(double seconds) {
+  XConnection display;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < deadline && Running()) {
+    if (Window window = FindWindowOf(display.X, Pid)) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+std::string ViewerProcess::Stdout() const { return ReadFile(OutPath); }
+std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
+
+void Xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+void SendCloseRequest(WindowId window) {
+  XConnection display;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.X, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.X, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display.X, window, False, NoEventMask, &event);
+  XFlush(display.X);
+}
+
+std::vector<Rgb> GrabWindow(WindowId window, int width, int height) {
+  XConnection display;
+  XImage* image = XGetImage(display.X, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("cannot read the window's pixels");
+  std::vector<Rgb> pixels;
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      pixels.push_back({static_cast<unsigned char>((p & image->red_mask) >> 16),
+                        static_cast<unsigned char>((p & image->green_mask) >> 8),
+                        static_cast<unsigned char>(p & image->blue_mask)});
+    }
+  XDestroyImage(image);
+  return pixels;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// An X window id.
+using WindowId = unsigned long;
+
+// The built viewer run as a user runs it, on the test's X display, driven by real X input.
+class ViewerProcess {
+ public:
+  // Starts the viewer with extra environment entries ("NAME=value"; "NAME=" removes NAME).
+  explicit ViewerProcess(const std::vector<std::string>& environment = {});
+  ~ViewerProcess();  // kills the viewer if it still runs
+
+  // Waits for the viewer's window to be mapped; 0 if it did not appear within the time limit.
+  WindowId WaitForWindow(double seconds = 10);
+
+  // The exit status, or nothing if the viewer still runs after the time limit.
+  std::optional<int> WaitForExit(double seconds = 10);
+  bool Running();
+
+  std::string Stdout() const;
+  std::string Stderr() const;
+
+ private:
+  int Pid = -1;
+  int ExitStatus = -1;
+  std::string OutPath;
+  std::string ErrPath;
+};
+
+// Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
+void Xdotool(const std::string& arguments);
+
+// Asks the window to close as a window manager does for the close box.
+void SendCloseRequest(WindowId window);
+
+struct Rgb {
+  unsigned char R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The window's client-area pixels, top row first.
+std::vector<Rgb> GrabWindow(WindowId window, int width, int height);

@@ -1,0 +1,137 @@
+// The real platform layer on a real X server and OpenGL driver (Xvfb and Mesa in CI).
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/graphics_setup.h"
+#include "mandelbrot/mandelbrot_set.h"
+#include "platform/sdl_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Rgb {
+  unsigned char R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The back buffer, top row first.
+std::vector<Rgb> ReadBackBuffer() {
+  std::vector<Rgb> bottomUp(800 * 600);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  std::vector<Rgb> topDown(bottomUp.size());
+  for (int row = 0; row < 600; ++row)
+    std::copy_n(bottomUp.begin() + (599 - row) * 800, 800, topDown.begin() + row * 800);
+  return topDown;
+}
+
+class RealWindow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Desktop = new platform::SdlPlatform;
+    SetupGraphics(*Desktop);
+  }
+  static void TearDownTestSuite() { delete Desktop; }
+  static platform::SdlPlatform* Desktop;
+};
+platform::SdlPlatform* RealWindow::Desktop = nullptr;
+
+TEST_F(RealWindow, ClientAreaIs800By600WithACompatibilityContext) {
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 800);
+  EXPECT_EQ(viewport[3], 600);
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+  GLint depthBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  EXPECT_GE(depthBits, 1);
+  // Immediate mode and the fixed-function matrices only exist in a compatibility context.
+  GLint matrixMode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  EXPECT_EQ(matrixMode, GL_MODELVIEW);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RealWindow, WithoutAProgramTheDefaultViewCoversTheWindowInWhite) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  TMandelBrotSet view;
+  view.Render(0, 0, 800, 600);
+  const std::vector<Rgb> pixels = ReadBackBuffer();
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), Rgb{255, 255, 255}), 800 * 600);
+}
+
+TEST_F(RealWindow, ProjectionMapsVerticesToWindowPixelsFromTheTopLeft) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  TMandelBrotSet view;
+  view.Render(100, 50, 200, 120);
+  const std::vector<Rgb> pixels = ReadBackBuffer();
+  const Rgb white{255, 255, 255}, black{0, 0, 0};
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool inside = x >= 100 && x < 300 && y >= 50 && y < 170;
+      ASSERT_EQ(pixels[y * 800 + x], inside ? white : black) << "at " << x << ", " << y;
+    }
+}
+
+// Runs fn and returns how long it took.
+template <typename Fn>
+double Millis(Fn fn) {
+  const auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+TEST_F(RealWindow, TimerPacesWaitsAt16MsAndDropsMissedTicks) {
+  Desktop->CreateTimer(60);
+  Desktop->WaitTimer();
+  const double thirtyWaits = Millis([] {
+    for (int i = 0; i < 30; ++i) Desktop->WaitTimer();
+  });
+  EXPECT_NEAR(thirtyWaits, 30 * 16.0, 60.0);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // six ticks pass unseen
+  EXPECT_LT(Millis([] { Desktop->WaitTimer(); }), 5.0) << "ticks counted meanwhile end the wait";
+  EXPECT_GT(Millis([] { Desktop->WaitTimer(); }), 5.0) << "missed ticks must not be made up";
+}
+
+SDL_Event OfType(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+TEST_F(RealWindow, QueriesReadPendingEventsAndResetWhatTheyReport) {
+  SDL_Event escape = OfType(SDL_KEYDOWN);
+  escape.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&escape);
+  SDL_PushEvent(&escape);
+  EXPECT_EQ(Desktop->KeyHit(platform::EscapeKey), 2);
+  EXPECT_EQ(Desktop->KeyHit(platform::EscapeKey), 0);
+
+  SDL_Event quit = OfType(SDL_QUIT);
+  SDL_PushEvent(&quit);
+  EXPECT_TRUE(Desktop->CloseRequested());
+  EXPECT_FALSE(Desktop->CloseRequested());
+
+  SDL_Event right = OfType(SDL_MOUSEBUTTONDOWN);
+  right.button.button = SDL_BUTTON_RIGHT;
+  SDL_PushEvent(&right);
+  EXPECT_EQ(Desktop->MouseHit(platform::LeftButton), 0);
+  EXPECT_EQ(Desktop->MouseHit(platform::RightButton), 1);
+  EXPECT_EQ(Desktop->MouseHit(platform::RightButton), 0);
+}
+
+}  // namespace
