@@ -1,6 +1,7 @@
 // The built viewer as a user runs it: a real window on the test's X server, real X input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,6 +42,36 @@ TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
   const auto status = Viewer.WaitForExit();
   Xdotool("keyup Escape");
   EXPECT_EQ(status, 0);
+}
+
+// How closely the window comes to show the view, waiting up to two seconds for it to appear.
+double AgreementWith(WindowId window, const TMandelBrotSet& view) {
+  const Image expected = ReferenceImage(view);
+  double best = 0;
+  for (int attempt = 0; attempt < 20 && best < 0.995; ++attempt) {
+    best = std::max(best, ShareMatching(GrabWindow(window, 800, 600), expected));
+    Pause(100);
+  }
+  return best;
+}
+
+TEST_F(RunningViewer, ShowsTheSetAndZoomsAtTheClickedPoint) {
+  TMandelBrotSet expected;
+  EXPECT_GE(AgreementWith(Window, expected), 0.995) << "initial view";
+
+  PointAt(Window, 300, 200);
+  Xdotool("click 1");
+  expected.SetZoomRect(300, 200, 400, 300, 800, 600);
+  EXPECT_GE(AgreementWith(Window, expected), 0.995) << "zoomed in at (300, 200)";
+
+  PointAt(Window, 500, 450);
+  Xdotool("click 3");
+  expected.SetZoomRect(500, 450, 1600, 1200, 800, 600);
+  EXPECT_GE(AgreementWith(Window, expected), 0.995) << "zoomed out at (500, 450)";
+
+  Xdotool("key Escape");
+  EXPECT_EQ(Viewer.WaitForExit(), 0);
+  EXPECT_EQ(Viewer.Stdout(), "") << "Mesa has no messages for these shaders";
 }
 
 TEST_F(RunningViewer, CloseRequestEndsItWithStatusZero) {

@@ -166,11 +166,11 @@ void SendCloseRequest(WindowId window) {
   XFlush(display.X);
 }
 
-std::vector<Rgb> GrabWindow(WindowId window, int width, int height) {
+Image GrabWindow(WindowId window, int width, int height) {
   XConnection display;
   XImage* image = XGetImage(display.X, window, 0, 0, width, height, AllPlanes, ZPixmap);
   if (image == nullptr) throw std::runtime_error("cannot read the window's pixels");
-  std::vector<Rgb> pixels;
+  Image pixels;
   pixels.reserve(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

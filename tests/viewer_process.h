@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "reference_image.h"
+
 // An X window id.
 using WindowId = unsigned long;
 
@@ -37,10 +39,5 @@ void Xdotool(const std::string& arguments);
 // Asks the window to close as a window manager does for the close box.
 void SendCloseRequest(WindowId window);
 
-struct Rgb {
-  unsigned char R, G, B;
-  bool operator==(const Rgb&) const = default;
-};
-
 // The window's client-area pixels, top row first.
-std::vector<Rgb> GrabWindow(WindowId window, int width, int height);
+Image GrabWindow(WindowId window, int width, int height);

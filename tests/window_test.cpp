@@ -7,41 +7,18 @@
 #include <thread>
 #include <vector>
 
-#include "app/graphics_setup.h"
+#include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
-#include "platform/sdl_platform.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Rgb {
-  unsigned char R, G, B;
-  bool operator==(const Rgb&) const = default;
-};
-
-// The back buffer, top row first.
-std::vector<Rgb> ReadBackBuffer() {
-  std::vector<Rgb> bottomUp(800 * 600);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<Rgb> topDown(bottomUp.size());
-  for (int row = 0; row < 600; ++row)
-    std::copy_n(bottomUp.begin() + (599 - row) * 800, 800, topDown.begin() + row * 800);
-  return topDown;
-}
-
 class RealWindow : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    Desktop = new platform::SdlPlatform;
-    SetupGraphics(*Desktop);
-  }
-  static void TearDownTestSuite() { delete Desktop; }
-  static platform::SdlPlatform* Desktop;
+  void SetUp() override { Desktop = &TestDesktop(); }
+  platform::SdlPlatform* Desktop = nullptr;
 };
-platform::SdlPlatform* RealWindow::Desktop = nullptr;
 
 TEST_F(RealWindow, ClientAreaIs800By600WithACompatibilityContext) {
   GLint viewport[4] = {};
@@ -69,7 +46,7 @@ TEST_F(RealWindow, WithoutAProgramTheDefaultViewCoversTheWindowInWhite) {
   glClear(GL_COLOR_BUFFER_BIT);
   TMandelBrotSet view;
   view.Render(0, 0, 800, 600);
-  const std::vector<Rgb> pixels = ReadBackBuffer();
+  const Image pixels = ReadBackBuffer();
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), Rgb{255, 255, 255}), 800 * 600);
 }
 
@@ -77,7 +54,7 @@ TEST_F(RealWindow, ProjectionMapsVerticesToWindowPixelsFromTheTopLeft) {
   glClear(GL_COLOR_BUFFER_BIT);
   TMandelBrotSet view;
   view.Render(100, 50, 200, 120);
-  const std::vector<Rgb> pixels = ReadBackBuffer();
+  const Image pixels = ReadBackBuffer();
   const Rgb white{255, 255, 255}, black{0, 0, 0};
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) {
@@ -87,8 +64,7 @@ TEST_F(RealWindow, ProjectionMapsVerticesToWindowPixelsFromTheTopLeft) {
 }
 
 // Runs fn and returns how long it took.
-template <typename Fn>
-double Millis(Fn fn) {
+double Millis(auto fn) {
   const auto start = Clock::now();
   fn();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -97,14 +73,15 @@ double Millis(Fn fn) {
 TEST_F(RealWindow, TimerPacesWaitsAt16MsAndDropsMissedTicks) {
   Desktop->CreateTimer(60);
   Desktop->WaitTimer();
-  const double thirtyWaits = Millis([] {
+  const double thirtyWaits = Millis([this] {
     for (int i = 0; i < 30; ++i) Desktop->WaitTimer();
   });
   EXPECT_NEAR(thirtyWaits, 30 * 16.0, 60.0);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // six ticks pass unseen
-  EXPECT_LT(Millis([] { Desktop->WaitTimer(); }), 5.0) << "ticks counted meanwhile end the wait";
-  EXPECT_GT(Millis([] { Desktop->WaitTimer(); }), 5.0) << "missed ticks must not be made up";
+  EXPECT_LT(Millis([this] { Desktop->WaitTimer(); }), 5.0)
+      << "ticks counted meanwhile end the wait";
+  EXPECT_GT(Millis([this] { Desktop->WaitTimer(); }), 5.0) << "missed ticks must not be made up";
 }
 
 SDL_Event OfType(Uint32 type) {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/sdl_platform.h"
+#include "reference_image.h"
+
+// The test process's one real window, opened by SetupGraphics on first use and kept open.
+platform::SdlPlatform& TestDesktop();
+
+// The back buffer of the 800 x 600 window, top row first.
+Image ReadBackBuffer();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "mandelbrot/mandelbrot_set.h"
+
+struct Rgb {
+  unsigned char R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Pixels top row first.
+using Image = std::vector<Rgb>;
+
+// What the fragment shader computes for one point c, redone on the CPU in 32-bit floats.
+Rgb ReferenceColour(float cRe, float cIm, int maxIterations, float threshold);
+
+// The view on a width x height screen, sampling c at pixel centres.
+Image ReferenceImage(const TMandelBrotSet& view, int width = 800, int height = 600);
+
+// The share of pixels whose channels all differ by at most one step.
+double ShareMatching(const Image& a, const Image& b);

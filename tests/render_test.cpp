@@ -1,0 +1,135 @@
+// The real shader program on the real driver, compared with a CPU reference of its arithmetic.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "gl_window.h"
+#include "mandelbrot/mandelbrot_set.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// Orbits near the boundary amplify last-bit differences (fused multiply-adds and the like), so
+// a driver never matches the reference on every pixel.
+constexpr double MinimumAgreement = 0.995;
+
+class ShadedView : public testing::Test {
+ protected:
+  void SetUp() override {
+    TestDesktop();
+    CaptureStdout();
+    View.InitShader();
+    DriverMessages = GetCapturedStdout();
+  }
+
+  Image Draw(TMandelBrotSet& view) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    view.Render(0, 0, 800, 600);
+    return ReadBackBuffer();
+  }
+
+  // The colour of every pixel when the whole window shows the single point c.
+  Rgb ColourOf(float re, float im) {
+    View.RealMin = View.RealMax = re;
+    View.ImaginaryMin = View.ImaginaryMax = im;
+    return Draw(View)[300 * 800 + 400];
+  }
+
+  TMandelBrotSet View;
+  std::string DriverMessages;
+};
+
+TEST_F(ShadedView, BuildsWithoutDriverMessages) {
+  EXPECT_EQ(DriverMessages, "");
+  EXPECT_NE(View.ProgramObject, 0);
+}
+
+TEST_F(ShadedView, MatchesTheReferenceAtTheInitialViewAndAfterZooming) {
+  struct Step {
+    const char* Name;
+    int X, Y, W, H;
+  };
+  for (const Step& step : {Step{"initial view", 400, 300, 800, 600},
+                           Step{"zoomed in at (300, 200)", 300, 200, 400, 300},
+                           Step{"zoomed in again at (520, 410)", 520, 410, 400, 300},
+                           Step{"zoomed out at (100, 500)", 100, 500, 1600, 1200}}) {
+    View.SetZoomRect(step.X, step.Y, step.W, step.H, 800, 600);
+    const double agreement = ShareMatching(Draw(View), ReferenceImage(View));
+    EXPECT_GE(agreement, MinimumAgreement) << step.Name;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShadedView, ShowsTheSetInAllSevenBands) {
+  const Image image = Draw(View);
+  const Rgb black{0, 0, 0};
+  EXPECT_EQ(image[300 * 800 + 400], black) << "c = 0 lies in the set";
+  // The border of the set runs through every band of the ramp somewhere in the initial view.
+  bool band[7] = {};
+  for (const Rgb& p : image) {
+    if (p.R > 0 && p.G == 0 && p.B == 0) band[0] = true;
+    if (p.R == 255 && p.G > 0 && p.B == 0) band[1] = true;
+    if (p.G == 255 && p.B == 0 && p.R < 255) band[2] = true;
+    if (p.R == 0 && p.G == 255 && p.B > 0) band[3] = true;
+    if (p.R == 0 && p.B == 255 && p.G < 255) band[4] = true;
+    if (p.R > 0 && p.G == 0 && p.B == 255) band[5] = true;
+    if (p.R == 255 && p.G > 0 && p.B == 255) band[6] = true;
+  }
+  for (int b = 0; b < 7; ++b) EXPECT_TRUE(band[b]) << "band " << b;
+}
+
+TEST_F(ShadedView, EdgePointsOfTheIteration) {
+  struct Case {
+    const char* Name;
+    float Re, Im;
+    Rgb Want;
+  };
+  // One step of 257 in band 0: 7/256 of full red.
+  const Rgb firstStep{7, 0, 0};
+  for (const Case& c : {Case{"outside the circle of radius 2", 3, 0, firstStep},
+                        Case{"on the circle: the test is strict", -2, 0, firstStep},
+                        Case{"on the circle, imaginary axis", 0, 2, firstStep},
+                        Case{"never escapes", 0, 0, {0, 0, 0}},
+                        Case{"the period-2 bulb never escapes", -1, 0, {0, 0, 0}}}) {
+    EXPECT_EQ(ColourOf(c.Re, c.Im), c.Want) << c.Name;
+    EXPECT_EQ(ColourOf(c.Re, c.Im), ReferenceColour(c.Re, c.Im, 256, 4.0f)) << c.Name;
+  }
+}
+
+TEST_F(ShadedView, UniformsComeFromTheViewObject) {
+  // With a limit of 7 the one-step points reach band 1 (7 * 1/7 = 1.0): pure red.
+  View.MaxIterations = 7;
+  EXPECT_EQ(ColourOf(3, 0), (Rgb{255, 0, 0}));
+  // A threshold of 10 keeps c = 3 (|c|^2 = 9) inside for one more step.
+  View.MaxIterations = 256;
+  View.DivergenceTreshold = 10;
+  EXPECT_EQ(ColourOf(3, 0), ReferenceColour(3, 0, 256, 10));
+  EXPECT_NE(ColourOf(3, 0), ReferenceColour(3, 0, 256, 4));
+}
+
+TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
+  struct BrokenView : TMandelBrotSet {
+    std::string_view GetFragmentShader() const override { return "void main() { nonsense; }"; }
+  };
+  TestDesktop();
+  BrokenView view;
+  CaptureStdout();
+  view.InitShader();
+  const std::string out = GetCapturedStdout();
+  const std::string header = "Shader object '" + std::to_string(view.FragmentShader) + "': ";
+  EXPECT_EQ(out.find(header), 0u) << out;
+  EXPECT_NE(out.find("nonsense"), std::string::npos) << out;
+  EXPECT_NE(out.find("Shader object '" + std::to_string(view.ProgramObject) + "': "),
+            std::string::npos)
+      << "the failed link is reported too: " << out;
+
+  glClear(GL_COLOR_BUFFER_BIT);
+  view.Render(0, 0, 800, 600);
+  const Image image = ReadBackBuffer();
+  EXPECT_EQ(std::count(image.begin(), image.end(), Rgb{255, 255, 255}), 800 * 600);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+}  // namespace
