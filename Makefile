@@ -5,7 +5,7 @@ WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
-	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools
+	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base
 
 .PHONY: all build run test deps test-deps clean
 

@@ -1,5 +1,7 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/warning_box.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -10,8 +12,6 @@
 namespace platform {
 
 namespace {
-
-constexpr const char* WindowTitle = "Mandelbrot Viewer";
 
 [[noreturn]] void FailNoDisplay(const char* reason) {
   std::fprintf(stderr, "mandelbrot-viewer: cannot open a window: %s\n", reason);
@@ -64,7 +64,7 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (flags & DepthBuffer) ? 1 : 0);
 
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
-  Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+  Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | mode);
   if (Window == nullptr) FailNoDisplay(SDL_GetError());
   // Without a context the program carries on: its shader check then reports the missing support.
@@ -134,7 +134,10 @@ void SdlPlatform::WaitTimer() {
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, WindowTitle, text, Window);
+  const WarningBox box(text, Window);
+  // Where no dialog can be drawn (no X core fonts, say), the user still gets the message.
+  if (SDL_ShowMessageBox(&box.Data, nullptr) != 0)
+    std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
 }
 
 void SdlPlatform::End() {
