@@ -2,6 +2,9 @@
 # test (on a private Xvfb when there is no display), `make bench` prints performance figures.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+# The tests need the test packages, so only `make test` configures them.
+TESTS ?= OFF
+test: TESTS = ON
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
@@ -18,7 +21,7 @@ test-deps:
 	@tools/install-deps $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
 	cmake --build $(BUILD) --parallel
 
 run: build
