@@ -1,13 +1,17 @@
-# Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make test` runs every
-# test (on a private Xvfb when there is no display), `make bench` prints performance figures.
+# Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make install` installs it
+# (into PREFIX when given), `make test` runs every test (on a private Xvfb when there is no
+# display), `make bench` prints performance figures.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+# The tests need the test packages, so only `make test` configures them.
+TESTS ?= OFF
+test: TESTS = ON
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
-	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base
+	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils
 
-.PHONY: all build run test deps test-deps clean
+.PHONY: all build run install test deps test-deps clean
 
 all: build
 
@@ -18,11 +22,14 @@ test-deps:
 	@tools/install-deps $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
 	cmake --build $(BUILD) --parallel
 
 run: build
 	./$(BUILD)/mandelbrot-viewer
+
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 test: test-deps build
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure

@@ -11,13 +11,6 @@ namespace {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Puts the pointer over the window: keyboard focus follows it when no window manager runs.
-void PointAt(WindowId window, int x, int y) {
-  Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-          std::to_string(y));
-  Pause(100);
-}
-
 // A viewer started fresh for the test, with its window mapped.
 class RunningViewer : public testing::Test {
  protected:

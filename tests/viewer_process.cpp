@@ -81,7 +81,11 @@ Window FindWindowOf(Display* x, int pid) {
 
 }  // namespace
 
-ViewerProcess::ViewerProcess(const std::vector<std::string>& environment) {
+ViewerProcess::ViewerProcess(const std::vector<std::string>& environment)
+    : ViewerProcess(VIEWER_PATH, environment) {}
+
+ViewerProcess::ViewerProcess(const std::string& program,
+                             const std::vector<std::string>& environment) {
   static int serial = 0;
   const std::string base =
       "/tmp/viewer-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -100,10 +104,11 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& environment) {
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(VIEWER_PATH), nullptr};
-  if (posix_spawn(&Pid, VIEWER_PATH, &actions, nullptr, argv, envp.data()) != 0) Pid = -1;
+  std::string argv0 = program;
+  char* argv[] = {argv0.data(), nullptr};
+  if (posix_spawn(&Pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) Pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  if (Pid < 0) throw std::runtime_error("cannot start " VIEWER_PATH);
+  if (Pid < 0) throw std::runtime_error("cannot start " + program);
 }
 
 ViewerProcess::~ViewerProcess() {
@@ -151,6 +156,12 @@ std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
 void Xdotool(const std::string& arguments) {
   const std::string command = "xdotool " + arguments;
   if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+void PointAt(WindowId window, int x, int y) {
+  Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+          std::to_string(y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void SendCloseRequest(WindowId window) {

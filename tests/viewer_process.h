@@ -9,11 +9,14 @@
 // An X window id.
 using WindowId = unsigned long;
 
-// The built viewer run as a user runs it, on the test's X display, driven by real X input.
+// A viewer binary run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:
-  // Starts the viewer with extra environment entries ("NAME=value"; "NAME=" removes NAME).
+  // Starts the viewer of this build tree with extra environment entries ("NAME=value"; "NAME="
+  // removes NAME).
   explicit ViewerProcess(const std::vector<std::string>& environment = {});
+  // Starts the viewer binary at program, an installed copy for example.
+  ViewerProcess(const std::string& program, const std::vector<std::string>& environment);
   ~ViewerProcess();  // kills the viewer if it still runs
 
   // Waits for the viewer's window to be mapped; 0 if it did not appear within the time limit.
@@ -35,6 +38,10 @@ class ViewerProcess {
 
 // Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
 void Xdotool(const std::string& arguments);
+
+// Puts the pointer over window pixel (x, y): keyboard focus follows it when no window manager
+// runs.
+void PointAt(WindowId window, int x, int y);
 
 // Asks the window to close as a window manager does for the close box.
 void SendCloseRequest(WindowId window);
