@@ -50,7 +50,8 @@ SdlPlatform::SdlPlatform() {
 SdlPlatform::~SdlPlatform() { CloseDisplay(); }
 
 void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  // No profile or version is asked for: the legacy context call then gives the driver's
+  // compatibility context at the highest version it has, even on an OpenGL 2.0 driver.
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 1);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 1);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 1);

@@ -4,6 +4,7 @@
 
 #include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
+#include "mandelbrot/shader_entry_points.h"
 
 namespace {
 
@@ -133,3 +134,75 @@ TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
 }
 
 }  // namespace
+
+// GLEW's ARB shader entry points as the driver left them; restored when the test ends.
+class WithoutArbEntryPoints : public testing::Test {
+ protected:
+  void SetUp() override {
+    TestDesktop();
+    for (auto& [slot, saved] : Slots) {
+      saved = *slot;
+      *slot = nullptr;
+    }
+  }
+  void TearDown() override {
+    for (auto& [slot, saved] : Slots) *slot = saved;
+  }
+
+ private:
+  template <typename Fn>
+  static std::pair<void**, void*> Slot(Fn& entryPoint) {
+    return {reinterpret_cast<void**>(&entryPoint), nullptr};
+  }
+  std::vector<std::pair<void**, void*>> Slots = {Slot(__glewCreateProgramObjectARB),
+                                                 Slot(__glewCreateShaderObjectARB),
+                                                 Slot(__glewShaderSourceARB),
+                                                 Slot(__glewCompileShaderARB),
+                                                 Slot(__glewAttachObjectARB),
+                                                 Slot(__glewDeleteObjectARB),
+                                                 Slot(__glewLinkProgramARB),
+                                                 Slot(__glewGetObjectParameterivARB),
+                                                 Slot(__glewGetInfoLogARB),
+                                                 Slot(__glewUseProgramObjectARB),
+                                                 Slot(__glewGetUniformLocationARB),
+                                                 Slot(__glewUniform1iARB),
+                                                 Slot(__glewUniform1fARB)};
+};
+
+TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsDrawTheSameImage) {
+  ASSERT_TRUE(BindShaderEntryPoints());
+  TMandelBrotSet view;
+  CaptureStdout();
+  view.InitShader();
+  EXPECT_EQ(GetCapturedStdout(), "");
+  view.SetZoomRect(250, 330, 400, 300, 800, 600);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view.Render(0, 0, 800, 600);
+  EXPECT_GE(ShareMatching(ReadBackBuffer(), ReferenceImage(view)), MinimumAgreement);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsReportShaderAndProgramLogs) {
+  ASSERT_TRUE(BindShaderEntryPoints());
+  struct BrokenView : TMandelBrotSet {
+    std::string_view GetFragmentShader() const override { return "void main() { nonsense; }"; }
+  };
+  BrokenView view;
+  CaptureStdout();
+  view.InitShader();
+  const std::string out = GetCapturedStdout();
+  EXPECT_EQ(out.find("Shader object '" + std::to_string(view.FragmentShader) + "': "), 0u) << out;
+  EXPECT_NE(out.find("nonsense"), std::string::npos) << out;
+  EXPECT_NE(out.find("Shader object '" + std::to_string(view.ProgramObject) + "': "),
+            std::string::npos)
+      << out;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+TEST_F(WithoutArbEntryPoints, NeitherSetMeansNoShaders) {
+  const auto createProgram = __glewCreateProgram;
+  __glewCreateProgram = nullptr;
+  EXPECT_FALSE(BindShaderEntryPoints());
+  __glewCreateProgram = createProgram;
+}

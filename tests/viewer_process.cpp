@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -52,31 +53,40 @@ struct XConnection {
   ~XConnection() { XCloseDisplay(X); }
 };
 
-// The mapped top-level window whose _NET_WM_PID is pid, or 0.
-Window FindWindowOf(Display* x, int pid) {
-  const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
-  if (pidAtom == None) return 0;
+// The first viewable top-level window for which match(window) holds, or 0.
+Window FindTopLevel(Display* x, const std::function<bool(Window)>& match) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
   Window found = 0;
   for (unsigned i = 0; i < count && found == 0; ++i) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data) == Success &&
-        data != nullptr && items == 1) {
-      XWindowAttributes attributes;
-      if (*reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid) &&
-          XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
-        found = children[i];
-    }
-    if (data != nullptr) XFree(data);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+        match(children[i]))
+      found = children[i];
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+bool HasPid(Display* x, Window window, int pid) {
+  const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
+  if (pidAtom == None) return false;
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  const bool match = XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                        &format, &items, &after, &data) == Success &&
+                     data != nullptr && items == 1 &&
+                     *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
+  if (data != nullptr) XFree(data);
+  return match;
+}
+
+bool IsTransientFor(Display* x, Window window, Window owner) {
+  Window transientFor = 0;
+  return owner != 0 && XGetTransientForHint(x, window, &transientFor) && transientFor == owner;
 }
 
 }  // namespace
@@ -106,14 +116,20 @@ ViewerProcess::ViewerProcess(const std::string& program,
   envp.push_back(nullptr);
   std::string argv0 = program;
   char* argv[] = {argv0.data(), nullptr};
-  if (posix_spawn(&Pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) Pid = -1;
+  // A group of its own, so the helper processes it forks (message boxes) end with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  if (posix_spawn(&Pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) Pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (Pid < 0) throw std::runtime_error("cannot start " + program);
 }
 
 ViewerProcess::~ViewerProcess() {
   if (Running()) {
-    kill(Pid, SIGKILL);
+    kill(-Pid, SIGKILL);
     waitpid(Pid, &ExitStatus, 0);
   }
   unlink(OutPath.c_str());
@@ -144,7 +160,25 @@ WindowId ViewerProcess::WaitForWindow(double seconds) {
   XConnection display;
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < deadline && Running()) {
-    if (Window window = FindWindowOf(display.X, Pid)) return window;
+    const Window window =
+        FindTopLevel(display.X, [&](Window w) { return HasPid(display.X, w, Pid); });
+    if (window != 0) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+WindowId ViewerProcess::WaitForDialog(double seconds) {
+  XConnection display;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < deadline && Running()) {
+    // SDL draws its message boxes from a child process, so the box carries no pid of ours; it
+    // is known by belonging to the viewer's window.
+    const Window main =
+        FindTopLevel(display.X, [&](Window w) { return HasPid(display.X, w, Pid); });
+    const Window dialog =
+        FindTopLevel(display.X, [&](Window w) { return IsTransientFor(display.X, w, main); });
+    if (dialog != 0) return dialog;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
@@ -175,6 +209,13 @@ void SendCloseRequest(WindowId window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display.X, window, False, NoEventMask, &event);
   XFlush(display.X);
+}
+
+std::pair<int, int> WindowSize(WindowId window) {
+  XConnection display;
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display.X, window, &attributes);
+  return {attributes.width, attributes.height};
 }
 
 Image GrabWindow(WindowId window, int width, int height) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference_image.h"
@@ -21,6 +22,10 @@ class ViewerProcess {
 
   // Waits for the viewer's window to be mapped; 0 if it did not appear within the time limit.
   WindowId WaitForWindow(double seconds = 10);
+
+  // Waits for a message box that belongs to the viewer's window; 0 if none appeared within the
+  // time limit.
+  WindowId WaitForDialog(double seconds = 10);
 
   // The exit status, or nothing if the viewer still runs after the time limit.
   std::optional<int> WaitForExit(double seconds = 10);
@@ -45,6 +50,9 @@ void PointAt(WindowId window, int x, int y);
 
 // Asks the window to close as a window manager does for the close box.
 void SendCloseRequest(WindowId window);
+
+// The size of a window in pixels.
+std::pair<int, int> WindowSize(WindowId window);
 
 // The window's client-area pixels, top row first.
 Image GrabWindow(WindowId window, int width, int height);
