@@ -156,32 +156,32 @@ std::optional<int> ViewerProcess::WaitForExit(double seconds) {
   return 128 + WTERMSIG(ExitStatus);
 }
 
-WindowId ViewerProcess::WaitForWindow(double seconds) {
+WindowId ViewerProcess::PollForWindow(double seconds,
+                                      const std::function<WindowId(Display*)>& find) {
   XConnection display;
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < deadline && Running()) {
-    const Window window =
-        FindTopLevel(display.X, [&](Window w) { return HasPid(display.X, w, Pid); });
-    if (window != 0) return window;
+    if (const WindowId window = find(display.X)) return window;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
 }
 
+Window ViewerProcess::MainWindow(Display* x) {
+  return FindTopLevel(x, [&](Window w) { return HasPid(x, w, Pid); });
+}
+
+WindowId ViewerProcess::WaitForWindow(double seconds) {
+  return PollForWindow(seconds, [this](Display* x) { return MainWindow(x); });
+}
+
 WindowId ViewerProcess::WaitForDialog(double seconds) {
-  XConnection display;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline && Running()) {
-    // SDL draws its message boxes from a child process, so the box carries no pid of ours; it
-    // is known by belonging to the viewer's window.
-    const Window main =
-        FindTopLevel(display.X, [&](Window w) { return HasPid(display.X, w, Pid); });
-    const Window dialog =
-        FindTopLevel(display.X, [&](Window w) { return IsTransientFor(display.X, w, main); });
-    if (dialog != 0) return dialog;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
+  // SDL draws its message boxes from a child process, so the box carries no pid of ours; it is
+  // known by belonging to the viewer's window.
+  return PollForWindow(seconds, [this](Display* x) {
+    const Window main = MainWindow(x);
+    return FindTopLevel(x, [&](Window w) { return IsTransientFor(x, w, main); });
+  });
 }
 
 std::string ViewerProcess::Stdout() const { return ReadFile(OutPath); }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "reference_image.h"
+
+struct _XDisplay;
 
 // An X window id.
 using WindowId = unsigned long;
@@ -35,6 +38,9 @@ class ViewerProcess {
   std::string Stderr() const;
 
  private:
+  WindowId PollForWindow(double seconds, const std::function<WindowId(_XDisplay*)>& find);
+  WindowId MainWindow(_XDisplay* x);
+
   int Pid = -1;
   int ExitStatus = -1;
   std::string OutPath;
