@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "mandelbrot/mandelbrot_set.h"
 
@@ -34,6 +35,13 @@ bool StoresFaithfully(const Span& wanted) {
          std::fabs(storedExtent - wantedExtent) <= 0.01L * std::fabs(wantedExtent);
 }
 
+// Keeps the way home: from a centre this near the origin, zooming out around it reaches a view
+// that holds the whole set (|c| <= 2) before any bound overflows a float.
+bool CentreInReach(const Span& wanted) {
+  constexpr long double Reach = std::numeric_limits<float>::max() / 4.0L;
+  return std::fabs((wanted.Min + wanted.Max) / 2) <= Reach;
+}
+
 }  // namespace
 
 void TMandelBrotSet::SetZoomRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -42,6 +50,7 @@ void TMandelBrotSet::SetZoomRect(std::int32_t x, std::int32_t y, std::int32_t w,
   const Span real = ZoomSpan(RealMin, RealMax, x, w, screenW);
   const Span imaginary = ZoomSpan(ImaginaryMin, ImaginaryMax, y, h, screenH);
   if (!StoresFaithfully(real) || !StoresFaithfully(imaginary)) return;
+  if (!CentreInReach(real) || !CentreInReach(imaginary)) return;
   RealMin = static_cast<float>(real.Min);
   RealMax = static_cast<float>(real.Max);
   ImaginaryMin = static_cast<float>(imaginary.Min);

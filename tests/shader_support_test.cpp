@@ -54,6 +54,14 @@ TEST(ShadersSupported, NeedsAllThreeExtensionNamesOrVersionTwenty) {
   }
 }
 
+TEST(ShadersSupported, VeryLongExtensionTexts) {
+  const std::string padding(1 << 20, 'x');
+  EXPECT_TRUE(ShadersSupported("1.5", padding + " GL_ARB_shader_objects " + padding +
+                                          " GL_ARB_vertex_shader GL_ARB_fragment_shader"));
+  EXPECT_FALSE(ShadersSupported("1.5", padding + " GL_ARB_shader_objects " + padding));
+  EXPECT_EQ(VersionNumber(padding), 0);
+}
+
 TEST(CheckShaderSupport, WithoutAContextWarnsThenEnds) {
   std::vector<std::string> journal;
   FakePlatform platform(journal);
