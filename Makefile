@@ -31,8 +31,20 @@ run: build
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
+# The unit, real-window and end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build tree of their own; any report fails.
+SANITIZER_ENV := \
+	ASAN_OPTIONS=detect_leaks=1 \
+	VIEWER_ASAN_OPTIONS=detect_leaks=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
 test: test-deps build
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure
+	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BUILD)-sanitize --parallel
+	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
+		--tests-regex '^(unit_tests|window_tests|viewer_e2e_tests)$$'
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize

@@ -43,7 +43,7 @@ SdlPlatform::SdlPlatform() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
-    FailNoDisplay("no display is available (is DISPLAY or WAYLAND_DISPLAY set?)");
+    FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");
   TimerEventType = SDL_RegisterEvents(1);
 }
 

@@ -2,6 +2,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "app/frame_loop.h"
+#include "fake_platform.h"
 #include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
 #include "mandelbrot/shader_entry_points.h"
@@ -205,4 +207,24 @@ TEST_F(WithoutArbEntryPoints, NeitherSetMeansNoShaders) {
   __glewCreateProgram = nullptr;
   EXPECT_FALSE(BindShaderEntryPoints());
   __glewCreateProgram = createProgram;
+}
+
+TEST(FrameLoopOnTheDriver, HundredsOfPassesWithZoomsRaiseNoGlError) {
+  TestDesktop();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  TMandelBrotSet view;
+  view.InitShader();
+  std::vector<std::string> journal;
+  FakePlatform platform(journal);
+  for (int pass = 0; pass < 300; ++pass)
+    platform.Script.push_back({.LeftHits = pass % 3 == 0 ? 1 : 0,
+                               .RightHits = pass % 5 == 0 ? 1 : 0,
+                               .X = (pass * 37) % 800,
+                               .Y = (pass * 53) % 600});
+  platform.Script.push_back({.EscapeHits = 1});
+  RunFrameLoop(platform, view);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Present 0"), 300);
+  // Error flags stay set until read, so one look covers every pass.
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

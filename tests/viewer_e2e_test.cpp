@@ -119,3 +119,22 @@ TEST(Viewer, WithoutAnyDisplayItExitsWithStatusOneAndSaysWhy) {
 }
 
 }  // namespace
+
+TEST(Viewer, ADisplayThatDoesNotExistEndsItWithStatusOneAndSaysWhy) {
+  ViewerProcess viewer({"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(viewer.WaitForExit(), 1);
+  EXPECT_NE(viewer.Stderr().find("mandelbrot-viewer: cannot open a window"), std::string::npos)
+      << viewer.Stderr();
+}
+
+TEST(Viewer, WhenItsDisplayDiesItEndsWithAnErrorInsteadOfHanging) {
+  PrivateXServer server;
+  ViewerProcess viewer({"DISPLAY=" + server.Display});
+  Pause(1500);
+  ASSERT_TRUE(viewer.Running()) << viewer.Stderr();
+  server.Stop();
+  const auto status = viewer.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "the viewer hangs without its display";
+  EXPECT_NE(*status, 0);
+  EXPECT_NE(viewer.Stderr(), "");
+}

@@ -110,7 +110,11 @@ ViewerProcess::ViewerProcess(const std::string& program,
   posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
 
-  std::vector<std::string> env = EnvironmentWith(environment);
+  std::vector<std::string> changes = environment;
+  // Sanitizer runs give the viewer options of its own (see tests/sanitizers/lsan.supp).
+  if (const char* options = std::getenv("VIEWER_ASAN_OPTIONS"))
+    changes.push_back(std::string("ASAN_OPTIONS=") + options);
+  std::vector<std::string> env = EnvironmentWith(changes);
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -186,6 +190,36 @@ WindowId ViewerProcess::WaitForDialog(double seconds) {
 
 std::string ViewerProcess::Stdout() const { return ReadFile(OutPath); }
 std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
+
+PrivateXServer::PrivateXServer() {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
+  Pid = fork();
+  if (Pid == 0) {
+    // Xvfb writes the display number it chose to descriptor 3.
+    dup2(pipeFds[1], 3);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string number;
+  char c;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipeFds[0]);
+  if (Pid < 0 || number.empty()) throw std::runtime_error("Xvfb did not start");
+  Display = ":" + number;
+}
+
+void PrivateXServer::Stop() {
+  if (Pid <= 0) return;
+  kill(Pid, SIGTERM);
+  waitpid(Pid, nullptr, 0);
+  Pid = -1;
+}
 
 void Xdotool(const std::string& arguments) {
   const std::string command = "xdotool " + arguments;

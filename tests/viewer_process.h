@@ -47,6 +47,18 @@ class ViewerProcess {
   std::string ErrPath;
 };
 
+// An Xvfb of the test's own, which the test can stop while a viewer uses it.
+class PrivateXServer {
+ public:
+  PrivateXServer();
+  ~PrivateXServer() { Stop(); }
+  void Stop();
+  std::string Display;  // ":N"
+
+ private:
+  int Pid = -1;
+};
+
 // Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
 void Xdotool(const std::string& arguments);
 

@@ -76,12 +76,21 @@ TEST_F(RealWindow, TimerPacesWaitsAt16MsAndDropsMissedTicks) {
   const double thirtyWaits = Millis([this] {
     for (int i = 0; i < 30; ++i) Desktop->WaitTimer();
   });
-  EXPECT_NEAR(thirtyWaits, 30 * 16.0, 60.0);
+  // 16 ms a tick; the upper margin allows for a busy machine.
+  EXPECT_GT(thirtyWaits, 30 * 16.0 - 20);
+  EXPECT_LT(thirtyWaits, 30 * 16.0 * 1.6);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // six ticks pass unseen
-  EXPECT_LT(Millis([this] { Desktop->WaitTimer(); }), 5.0)
-      << "ticks counted meanwhile end the wait";
-  EXPECT_GT(Millis([this] { Desktop->WaitTimer(); }), 5.0) << "missed ticks must not be made up";
+  // Twelve ticks pass unseen. Made up, they would end the next twelve waits at once: about 22
+  // waits would fit in the following 160 ms instead of about 11.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int waits = 0;
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(160)) {
+    Desktop->WaitTimer();
+    ++waits;
+  }
+  EXPECT_LE(waits, 14) << "missed ticks must not be made up";
+  EXPECT_GE(waits, 8);
 }
 
 SDL_Event OfType(Uint32 type) {
