@@ -125,16 +125,17 @@ ViewerProcess::ViewerProcess(const std::string& program,
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  if (posix_spawn(&Pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) Pid = -1;
+  if (posix_spawn(&ProcessId, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
+    ProcessId = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (Pid < 0) throw std::runtime_error("cannot start " + program);
+  if (ProcessId < 0) throw std::runtime_error("cannot start " + program);
 }
 
 ViewerProcess::~ViewerProcess() {
   if (Running()) {
-    kill(-Pid, SIGKILL);
-    waitpid(Pid, &ExitStatus, 0);
+    kill(-ProcessId, SIGKILL);
+    waitpid(ProcessId, &ExitStatus, 0);
   }
   unlink(OutPath.c_str());
   unlink(ErrPath.c_str());
@@ -143,7 +144,7 @@ ViewerProcess::~ViewerProcess() {
 bool ViewerProcess::Running() {
   if (ExitStatus != -1) return false;
   int status = 0;
-  if (waitpid(Pid, &status, WNOHANG) == Pid) {
+  if (waitpid(ProcessId, &status, WNOHANG) == ProcessId) {
     ExitStatus = status;
     return false;
   }
@@ -172,7 +173,7 @@ WindowId ViewerProcess::PollForWindow(double seconds,
 }
 
 Window ViewerProcess::MainWindow(Display* x) {
-  return FindTopLevel(x, [&](Window w) { return HasPid(x, w, Pid); });
+  return FindTopLevel(x, [&](Window w) { return HasPid(x, w, ProcessId); });
 }
 
 WindowId ViewerProcess::WaitForWindow(double seconds) {
@@ -220,6 +221,15 @@ void PrivateXServer::Stop() {
   waitpid(Pid, nullptr, 0);
   Pid = -1;
 }
+
+PlainWindow::PlainWindow(int x, int y, int width, int height) : X(XOpenDisplay(nullptr)) {
+  if (X == nullptr) throw std::runtime_error("no X display for the test");
+  Window = XCreateSimpleWindow(X, DefaultRootWindow(X), x, y, width, height, 0, 0, 0);
+  XMapWindow(X, Window);
+  XSync(X, False);
+}
+
+PlainWindow::~PlainWindow() { XCloseDisplay(X); }
 
 void Xdotool(const std::string& arguments) {
   const std::string command = "xdotool " + arguments;

@@ -33,6 +33,7 @@ class ViewerProcess {
   // The exit status, or nothing if the viewer still runs after the time limit.
   std::optional<int> WaitForExit(double seconds = 10);
   bool Running();
+  int Pid() const { return ProcessId; }
 
   std::string Stdout() const;
   std::string Stderr() const;
@@ -41,7 +42,7 @@ class ViewerProcess {
   WindowId PollForWindow(double seconds, const std::function<WindowId(_XDisplay*)>& find);
   WindowId MainWindow(_XDisplay* x);
 
-  int Pid = -1;
+  int ProcessId = -1;
   int ExitStatus = -1;
   std::string OutPath;
   std::string ErrPath;
@@ -57,6 +58,20 @@ class PrivateXServer {
 
  private:
   int Pid = -1;
+};
+
+// A plain mapped window of the test's own, on the test's display; somewhere for focus to go.
+class PlainWindow {
+ public:
+  PlainWindow(int x, int y, int width, int height);
+  ~PlainWindow();
+  PlainWindow(const PlainWindow&) = delete;
+  PlainWindow& operator=(const PlainWindow&) = delete;
+  WindowId Id() const { return Window; }
+
+ private:
+  _XDisplay* X;
+  WindowId Window;
 };
 
 // Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
