@@ -9,6 +9,7 @@
 
 #include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -82,12 +83,6 @@ TEST_F(RealWindow, TimerPacesWaitsAt16MsAndDropsMissedTicks) {
   EXPECT_LT(Millis([this] { Desktop->WaitTimer(); }), 5.0)
       << "ticks counted meanwhile end the wait";
   EXPECT_GT(Millis([this] { Desktop->WaitTimer(); }), 5.0) << "missed ticks must not be made up";
-}
-
-SDL_Event OfType(Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  return e;
 }
 
 TEST_F(RealWindow, QueriesReadPendingEventsAndResetWhatTheyReport) {
