@@ -1,0 +1,140 @@
+// Performance figures of the viewer on the machine's own OpenGL driver, printed as Markdown tables.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "app/graphics_setup.h"
+#include "bench/draw_cost.h"
+#include "bench/loop_cost.h"
+#include "bench/measure.h"
+#include "bench/startup_time.h"
+#include "mandelbrot/mandelbrot_set.h"
+#include "platform/sdl_platform.h"
+
+namespace {
+
+constexpr int DrawRounds = 15;
+constexpr int LoopRepetitions = 5;
+constexpr int StartupRepetitions = 7;
+constexpr int RateRepetitions = 3;
+constexpr double RateSeconds = 5;
+
+struct NamedView {
+  const char* Name;
+  float RealMin, RealMax, ImaginaryMin, ImaginaryMax;
+};
+
+// Imaginary parts grow downward, as on the screen.
+constexpr NamedView InitialView{"initial: -4..4, -3i..3i", -4, 4, -3, 3};
+constexpr NamedView InteriorView{"all interior: 2e-4 wide at -0.1 + 0i", -0.1001f, -0.0999f,
+                                 -0.000075f, 0.000075f};
+constexpr NamedView DrawViews[] = {
+    InitialView,
+    {"one zoom-in at the centre: -2..2, -1.5i..1.5i", -2, 2, -1.5f, 1.5f},
+    {"seahorse valley: 1e-3 wide at -0.745 + 0.113i", -0.7455f, -0.7445f, 0.112625f, 0.113375f},
+    InteriorView,
+};
+
+void Show(TMandelBrotSet& view, const NamedView& shown) {
+  view.RealMin = shown.RealMin;
+  view.RealMax = shown.RealMax;
+  view.ImaginaryMin = shown.ImaginaryMin;
+  view.ImaginaryMax = shown.ImaginaryMax;
+}
+
+std::string CpuModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);)
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  return "unknown";
+}
+
+const char* GlString(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text != nullptr ? text : "unknown";
+}
+
+void PrintMachine() {
+  std::printf("Machine: %s, %u cores\n", CpuModel().c_str(), std::thread::hardware_concurrency());
+  std::printf("GL_RENDERER: %s\nGL_VERSION: %s\n\n", GlString(GL_RENDERER), GlString(GL_VERSION));
+}
+
+void PrintDrawCosts(TMandelBrotSet& view) {
+  std::printf(
+      "Per pass, glClear + Render + glFinish, against the same quad and program drawn with the "
+      "fewest GL calls (median of %d alternating rounds; ratio range in brackets):\n\n",
+      DrawRounds);
+  std::printf("| view | program ms | floor ms | ratio |\n|---|---:|---:|---|\n");
+  for (const NamedView& shown : DrawViews) {
+    Show(view, shown);
+    const DrawCost cost = MeasureDrawCost(view, DrawRounds);
+    std::printf("| %s | %.2f | %.2f | %.3f (%.3f..%.3f) |\n", shown.Name, cost.ProgramMs.Median,
+                cost.FloorMs.Median, cost.Ratio.Median, cost.Ratio.Min, cost.Ratio.Max);
+    std::fflush(stdout);
+  }
+  std::printf("\n");
+}
+
+void PrintLoopCosts(platform::Platform& desktop) {
+  StubPlatform stub;
+  const Spread stubbed =
+      Repeat(LoopRepetitions, [&stub] { return LoopMicrosPerPass(stub, 200000); });
+  const Spread real =
+      Repeat(LoopRepetitions, [&desktop] { return LoopMicrosPerPass(desktop, 300); });
+  std::printf(
+      "Frame loop per pass without the draw or the timer wait, a zoom in and out every pass "
+      "(median of %d runs):\n\n",
+      LoopRepetitions);
+  std::printf("| platform | us per pass |\n|---|---:|\n");
+  std::printf("| stub: the loop's own code, zoom arithmetic included | %.3f |\n", stubbed.Median);
+  std::printf("| SdlPlatform: plus event pumping, glClear and the buffer swap | %.1f |\n\n",
+              real.Median);
+}
+
+void PrintStartup() {
+  const Spread startup = Repeat(StartupRepetitions, MeasureStartupMs);
+  std::printf(
+      "Start-up of build/mandelbrot-viewer, process spawn to its first frame on the X server "
+      "(median of %d): %.0f ms (%.0f..%.0f)\n\n",
+      StartupRepetitions, startup.Median, startup.Min, startup.Max);
+}
+
+void PrintPassRates(platform::Platform& desktop, TMandelBrotSet& view) {
+  std::printf(
+      "Passes per second of the real frame loop over %.0f s, paced by the 16 ms timer (median of "
+      "%d runs):\n\n",
+      RateSeconds, RateRepetitions);
+  std::printf("| view | passes/s | shortest pass ms |\n|---|---:|---:|\n");
+  for (const NamedView& shown : {InitialView, InteriorView}) {
+    Show(view, shown);
+    double shortest = std::numeric_limits<double>::infinity();
+    const Spread rate = Repeat(RateRepetitions, [&] {
+      const PassRate measured = MeasurePassRate(desktop, view, RateSeconds);
+      shortest = std::min(shortest, measured.ShortestIntervalMs);
+      return measured.Hz;
+    });
+    std::printf("| %s | %.1f | %.1f |\n", shown.Name, rate.Median, shortest);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main() {
+  platform::SdlPlatform desktop;
+  SetupGraphics(desktop);
+  TMandelBrotSet view;
+  view.InitShader();
+
+  PrintMachine();
+  PrintDrawCosts(view);
+  PrintLoopCosts(desktop);
+  PrintStartup();
+  desktop.CreateTimer(60);
+  PrintPassRates(desktop, view);
+}
