@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <thread>
 
@@ -18,7 +17,8 @@
 
 namespace {
 
-constexpr int DrawRounds = 15;
+constexpr double DrawBudgetMs = 4000;  // per view
+constexpr int DrawMinRounds = 15;
 constexpr int LoopRepetitions = 5;
 constexpr int StartupRepetitions = 7;
 constexpr int RateRepetitions = 3;
@@ -66,15 +66,16 @@ void PrintMachine() {
 
 void PrintDrawCosts(TMandelBrotSet& view) {
   std::printf(
-      "Per pass, glClear + Render + glFinish, against the same quad and program drawn with the "
-      "fewest GL calls (median of %d alternating rounds; ratio range in brackets):\n\n",
-      DrawRounds);
-  std::printf("| view | program ms | floor ms | ratio |\n|---|---:|---:|---|\n");
+      "Per pass, glClear + Render + glFinish (program), against the same quad and linked program "
+      "drawn with the fewest GL calls (floor), in alternating rounds; medians, with the middle "
+      "half of the rounds' ratios in brackets:\n\n");
+  std::printf("| view | program ms | floor ms | ratio | rounds |\n|---|---:|---:|---|---:|\n");
   for (const NamedView& shown : DrawViews) {
     Show(view, shown);
-    const DrawCost cost = MeasureDrawCost(view, DrawRounds);
-    std::printf("| %s | %.2f | %.2f | %.3f (%.3f..%.3f) |\n", shown.Name, cost.ProgramMs.Median,
-                cost.FloorMs.Median, cost.Ratio.Median, cost.Ratio.Min, cost.Ratio.Max);
+    const DrawCost cost = MeasureDrawCost(view, DrawBudgetMs, DrawMinRounds);
+    std::printf("| %s | %.2f | %.2f | %.3f (%.3f..%.3f) | %d |\n", shown.Name,
+                cost.ProgramMs.Median, cost.FloorMs.Median, cost.Ratio.Median,
+                cost.Ratio.LowQuartile, cost.Ratio.HighQuartile, cost.Rounds);
     std::fflush(stdout);
   }
   std::printf("\n");
@@ -109,16 +110,18 @@ void PrintPassRates(platform::Platform& desktop, TMandelBrotSet& view) {
       "Passes per second of the real frame loop over %.0f s, paced by the 16 ms timer (median of "
       "%d runs):\n\n",
       RateSeconds, RateRepetitions);
-  std::printf("| view | passes/s | shortest pass ms |\n|---|---:|---:|\n");
+  std::printf(
+      "| view | passes/s | most passes in any 100 ms (the timer ticks 6 or 7 times) "
+      "|\n|---|---:|---:|\n");
   for (const NamedView& shown : {InitialView, InteriorView}) {
     Show(view, shown);
-    double shortest = std::numeric_limits<double>::infinity();
+    int most = 0;
     const Spread rate = Repeat(RateRepetitions, [&] {
       const PassRate measured = MeasurePassRate(desktop, view, RateSeconds);
-      shortest = std::min(shortest, measured.ShortestIntervalMs);
+      most = std::max(most, measured.MostIn100Ms);
       return measured.Hz;
     });
-    std::printf("| %s | %.1f | %.1f |\n", shown.Name, rate.Median, shortest);
+    std::printf("| %s | %.1f | %d |\n", shown.Name, rate.Median, most);
     std::fflush(stdout);
   }
 }
@@ -132,9 +135,14 @@ int main() {
   view.InitShader();
 
   PrintMachine();
+  const CpuTime before = CpuTimeNow();
   PrintDrawCosts(view);
   PrintLoopCosts(desktop);
   PrintStartup();
   desktop.CreateTimer(60);
   PrintPassRates(desktop, view);
+  std::printf(
+      "\nOther processes, the X server among them, used %.0f%% of the machine's CPU time during "
+      "the run.\n",
+      100 * OthersShare(before, CpuTimeNow()));
 }

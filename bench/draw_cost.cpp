@@ -12,8 +12,9 @@
 
 namespace {
 
-// Long enough per half-round that one scheduling hiccup weighs little.
-constexpr double RoundMs = 100;
+// Short halves, many rounds: load from other processes then tends to fall on both halves of a
+// round alike, and the median of the rounds' ratios passes over the rounds where it did not.
+constexpr double HalfRoundMs = 30;
 
 void ProgramPass(TMandelBrotSet& view) {
   glClear(GL_COLOR_BUFFER_BIT);
@@ -68,7 +69,7 @@ double MillisPerPass(int passes, auto pass) {
 
 }  // namespace
 
-DrawCost MeasureDrawCost(TMandelBrotSet& view, int rounds) {
+DrawCost MeasureDrawCost(TMandelBrotSet& view, double budgetMs, int minRounds) {
   const auto program = [&view] { ProgramPass(view); };
   // A first pass of each warms up the driver (the very first draw compiles the shader); the floor
   // must draw the same picture, or it is no floor. A second program pass sizes the rounds.
@@ -78,22 +79,29 @@ DrawCost MeasureDrawCost(TMandelBrotSet& view, int rounds) {
   if (ReadBackBuffer() != programImage)
     throw std::runtime_error("the floor quad draws another picture than Render");
   const double passMs = MillisPerPass(1, program);
-  const int passes = std::clamp(static_cast<int>(std::ceil(RoundMs / passMs)), 2, 1000);
+  const int passes = std::clamp(static_cast<int>(std::ceil(HalfRoundMs / passMs)), 2, 1000);
+  // Each half runs one untimed pass first: the state change between the two sides lands there.
+  const int rounds = std::max(minRounds, static_cast<int>(budgetMs / (2 * (passes + 1) * passMs)));
 
   std::vector<double> programMs, floorMs, ratios;
   for (int round = 0; round < rounds; ++round) {
     double programPass = 0, floorPass = 0;
+    const auto timeProgram = [&] {
+      program();
+      programPass = MillisPerPass(passes, program);
+    };
     const auto timeFloor = [&] {
       const FloorQuad floor(view);
+      floor.Pass();
       floorPass = MillisPerPass(passes, [&floor] { floor.Pass(); });
     };
     // Alternating which half goes first keeps drift from favouring one side.
     if (round % 2 == 1) timeFloor();
-    programPass = MillisPerPass(passes, program);
+    timeProgram();
     if (round % 2 == 0) timeFloor();
     programMs.push_back(programPass);
     floorMs.push_back(floorPass);
     ratios.push_back(programPass / floorPass);
   }
-  return {SpreadOf(programMs), SpreadOf(floorMs), SpreadOf(ratios)};
+  return {SpreadOf(programMs), SpreadOf(floorMs), SpreadOf(ratios), rounds};
 }

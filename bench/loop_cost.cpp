@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
+#include <vector>
 
 #include "app/frame_loop.h"
 #include "app/screen.h"
@@ -53,7 +53,9 @@ class BusyPasses : public ForwardingPlatform {
 class TimedRun : public ForwardingPlatform {
  public:
   TimedRun(platform::Platform& inner, double seconds)
-      : ForwardingPlatform(inner), RunMs(seconds * 1000), Start(Clock::now()) {}
+      : ForwardingPlatform(inner), RunMs(seconds * 1000), Start(Clock::now()) {
+    Presents.reserve(static_cast<std::size_t>(RunMs));  // far more than the timer allows
+  }
 
   int KeyHit(int key) override {
     const int hits = Inner.KeyHit(key);
@@ -61,18 +63,22 @@ class TimedRun : public ForwardingPlatform {
   }
   void Present(int sync) override {
     Inner.Present(sync);
-    const Clock::time_point now = Clock::now();
-    if (Presented++ > 0)
-      ShortestMs =
-          std::min(ShortestMs, std::chrono::duration<double, std::milli>(now - Last).count());
-    Last = now;
+    Presents.push_back(Clock::now());
+  }
+
+  // Catching up on missed ticks would show as a burst: more passes than ticks in a short span.
+  int MostIn100Ms() const {
+    int most = 0;
+    for (auto first = Presents.begin(), last = Presents.begin(); last != Presents.end(); ++last) {
+      while (*last - *first >= std::chrono::milliseconds(100)) ++first;
+      most = std::max(most, static_cast<int>(last - first) + 1);
+    }
+    return most;
   }
 
   const double RunMs;
   const Clock::time_point Start;
-  Clock::time_point Last;
-  int Presented = 0;
-  double ShortestMs = std::numeric_limits<double>::infinity();
+  std::vector<Clock::time_point> Presents;
 };
 
 }  // namespace
@@ -89,5 +95,6 @@ PassRate MeasurePassRate(platform::Platform& desktop, TMandelBrotSet& view, doub
   desktop.WaitTimer();  // drops a tick left over from before, which would start a pass early
   TimedRun run(desktop, seconds);
   RunFrameLoop(run, view);
-  return {run.Presented * 1000 / MillisSince(run.Start), run.ShortestMs};
+  return {static_cast<double>(run.Presents.size()) * 1000 / MillisSince(run.Start),
+          run.MostIn100Ms()};
 }

@@ -26,7 +26,7 @@ double LoopMicrosPerPass(platform::Platform& desktop, int passes);
 
 struct PassRate {
   double Hz;
-  double ShortestIntervalMs;  // between two presents
+  int MostIn100Ms;  // the most passes presented within any 100 ms of the run
 };
 
 // Runs the real frame loop over the view on the desktop, paced by the desktop's timer, and ends it
