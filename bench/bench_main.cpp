@@ -12,6 +12,7 @@
 #include "bench/loop_cost.h"
 #include "bench/measure.h"
 #include "bench/startup_time.h"
+#include "bench/views.h"
 #include "mandelbrot/mandelbrot_set.h"
 #include "platform/sdl_platform.h"
 
@@ -24,28 +25,12 @@ constexpr int StartupRepetitions = 7;
 constexpr int RateRepetitions = 3;
 constexpr double RateSeconds = 5;
 
-struct NamedView {
-  const char* Name;
-  float RealMin, RealMax, ImaginaryMin, ImaginaryMax;
-};
-
-// Imaginary parts grow downward, as on the screen.
-constexpr NamedView InitialView{"initial: -4..4, -3i..3i", -4, 4, -3, 3};
-constexpr NamedView InteriorView{"all interior: 2e-4 wide at -0.1 + 0i", -0.1001f, -0.0999f,
-                                 -0.000075f, 0.000075f};
 constexpr NamedView DrawViews[] = {
     InitialView,
     {"one zoom-in at the centre: -2..2, -1.5i..1.5i", -2, 2, -1.5f, 1.5f},
     {"seahorse valley: 1e-3 wide at -0.745 + 0.113i", -0.7455f, -0.7445f, 0.112625f, 0.113375f},
     InteriorView,
 };
-
-void Show(TMandelBrotSet& view, const NamedView& shown) {
-  view.RealMin = shown.RealMin;
-  view.RealMax = shown.RealMax;
-  view.ImaginaryMin = shown.ImaginaryMin;
-  view.ImaginaryMax = shown.ImaginaryMax;
-}
 
 std::string CpuModel() {
   std::ifstream cpuinfo("/proc/cpuinfo");
@@ -60,8 +45,9 @@ const char* GlString(GLenum name) {
 }
 
 void PrintMachine() {
-  std::printf("Machine: %s, %u cores\n", CpuModel().c_str(), std::thread::hardware_concurrency());
-  std::printf("GL_RENDERER: %s\nGL_VERSION: %s\n\n", GlString(GL_RENDERER), GlString(GL_VERSION));
+  std::printf("- Machine: %s, %u cores\n", CpuModel().c_str(), std::thread::hardware_concurrency());
+  std::printf("- GL_RENDERER: %s\n- GL_VERSION: %s\n\n", GlString(GL_RENDERER),
+              GlString(GL_VERSION));
 }
 
 void PrintDrawCosts(TMandelBrotSet& view) {
@@ -92,7 +78,9 @@ void PrintLoopCosts(platform::Platform& desktop) {
       "(median of %d runs):\n\n",
       LoopRepetitions);
   std::printf("| platform | us per pass |\n|---|---:|\n");
-  std::printf("| stub: the loop's own code, zoom arithmetic included | %.3f |\n", stubbed.Median);
+  std::printf(
+      "| stub: the loop's own code, its glClear call and zoom arithmetic included | %.3f |\n",
+      stubbed.Median);
   std::printf("| SdlPlatform: plus event pumping, glClear and the buffer swap | %.1f |\n\n",
               real.Median);
 }
@@ -108,20 +96,18 @@ void PrintStartup() {
 void PrintPassRates(platform::Platform& desktop, TMandelBrotSet& view) {
   std::printf(
       "Passes per second of the real frame loop over %.0f s, paced by the 16 ms timer (median of "
-      "%d runs):\n\n",
+      "%d runs), and the most passes in the second after it, at the initial view, where catching "
+      "up on missed ticks would show:\n\n",
       RateSeconds, RateRepetitions);
-  std::printf(
-      "| view | passes/s | most passes in any 100 ms (the timer ticks 6 or 7 times) "
-      "|\n|---|---:|---:|\n");
+  std::printf("| view | passes/s | passes in the next second |\n|---|---:|---:|\n");
   for (const NamedView& shown : {InitialView, InteriorView}) {
-    Show(view, shown);
-    int most = 0;
+    double next = 0;
     const Spread rate = Repeat(RateRepetitions, [&] {
-      const PassRate measured = MeasurePassRate(desktop, view, RateSeconds);
-      most = std::max(most, measured.MostIn100Ms);
+      const PassRate measured = MeasurePassRate(desktop, view, shown, RateSeconds);
+      next = std::max(next, static_cast<double>(measured.PassesInNextSecond));
       return measured.Hz;
     });
-    std::printf("| %s | %.1f | %d |\n", shown.Name, rate.Median, most);
+    std::printf("| %s | %.1f | %.0f |\n", shown.Name, rate.Median, next);
     std::fflush(stdout);
   }
 }

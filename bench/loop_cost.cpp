@@ -1,8 +1,6 @@
 #include "bench/loop_cost.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "app/frame_loop.h"
 #include "app/screen.h"
@@ -49,36 +47,33 @@ class BusyPasses : public ForwardingPlatform {
   int Presented = 0;
 };
 
-// Notes when each pass presents and sends Escape once the run time is up.
+// Shows the initial view once the run time is up and sends Escape a second later; counts the
+// passes presented in each part.
 class TimedRun : public ForwardingPlatform {
  public:
-  TimedRun(platform::Platform& inner, double seconds)
-      : ForwardingPlatform(inner), RunMs(seconds * 1000), Start(Clock::now()) {
-    Presents.reserve(static_cast<std::size_t>(RunMs));  // far more than the timer allows
-  }
+  TimedRun(platform::Platform& inner, TMandelBrotSet& view, double seconds)
+      : ForwardingPlatform(inner), View(view), RunMs(seconds * 1000), Start(Clock::now()) {}
 
   int KeyHit(int key) override {
     const int hits = Inner.KeyHit(key);
-    return key == platform::EscapeKey && MillisSince(Start) >= RunMs ? 1 : hits;
+    const double elapsedMs = MillisSince(Start);
+    if (SwitchMs == 0 && elapsedMs >= RunMs) {
+      SwitchMs = elapsedMs;
+      Show(View, InitialView);
+    }
+    return key == platform::EscapeKey && SwitchMs > 0 && elapsedMs >= SwitchMs + 1000 ? 1 : hits;
   }
   void Present(int sync) override {
     Inner.Present(sync);
-    Presents.push_back(Clock::now());
+    ++(SwitchMs > 0 ? PresentedAfter : Presented);
   }
 
-  // Catching up on missed ticks would show as a burst: more passes than ticks in a short span.
-  int MostIn100Ms() const {
-    int most = 0;
-    for (auto first = Presents.begin(), last = Presents.begin(); last != Presents.end(); ++last) {
-      while (*last - *first >= std::chrono::milliseconds(100)) ++first;
-      most = std::max(most, static_cast<int>(last - first) + 1);
-    }
-    return most;
-  }
-
+  TMandelBrotSet& View;
   const double RunMs;
   const Clock::time_point Start;
-  std::vector<Clock::time_point> Presents;
+  double SwitchMs = 0;
+  int Presented = 0;
+  int PresentedAfter = 0;
 };
 
 }  // namespace
@@ -91,10 +86,11 @@ double LoopMicrosPerPass(platform::Platform& desktop, int passes) {
   return MillisSince(start) * 1000 / busy.Presented;
 }
 
-PassRate MeasurePassRate(platform::Platform& desktop, TMandelBrotSet& view, double seconds) {
+PassRate MeasurePassRate(platform::Platform& desktop, TMandelBrotSet& view, const NamedView& shown,
+                         double seconds) {
+  Show(view, shown);
   desktop.WaitTimer();  // drops a tick left over from before, which would start a pass early
-  TimedRun run(desktop, seconds);
+  TimedRun run(desktop, view, seconds);
   RunFrameLoop(run, view);
-  return {static_cast<double>(run.Presents.size()) * 1000 / MillisSince(run.Start),
-          run.MostIn100Ms()};
+  return {run.Presented * 1000 / run.SwitchMs, run.PresentedAfter};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/views.h"
 #include "mandelbrot/mandelbrot_set.h"
 #include "platform/platform.h"
 
@@ -26,9 +27,10 @@ double LoopMicrosPerPass(platform::Platform& desktop, int passes);
 
 struct PassRate {
   double Hz;
-  int MostIn100Ms;  // the most passes presented within any 100 ms of the run
+  int PassesInNextSecond;  // at the initial view, right after the measured run
 };
 
-// Runs the real frame loop over the view on the desktop, paced by the desktop's timer, and ends it
-// with Escape after the given time.
-PassRate MeasurePassRate(platform::Platform& desktop, TMandelBrotSet& view, double seconds);
+// Runs the real frame loop on the desktop, paced by its timer: for the given time at the shown
+// view, then one second at the initial view, and ends it with Escape.
+PassRate MeasurePassRate(platform::Platform& desktop, TMandelBrotSet& view, const NamedView& shown,
+                         double seconds);

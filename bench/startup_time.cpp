@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "app/screen.h"
 #include "bench/measure.h"
 #include "viewer_process.h"
 
@@ -32,9 +33,10 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 struct XConnection {
   Display* X = XOpenDisplay(nullptr);
-  XErrorHandler Previous = XSetErrorHandler(IgnoreError);
+  XErrorHandler Previous = nullptr;
   XConnection() {
     if (X == nullptr) throw std::runtime_error("no X display");
+    Previous = XSetErrorHandler(IgnoreError);
   }
   ~XConnection() {
     XCloseDisplay(X);
@@ -63,7 +65,8 @@ double MeasureStartupMs() {
     if (event.type != damageEventBase + XDamageNotify) continue;
     const double drawnMs = MillisSince(start);
     const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-    if (ShareMatching(GrabWindow(damage.drawable, 800, 600), initialView) >= 0.995) return drawnMs;
+    if (ShareMatching(GrabWindow(damage.drawable, ScreenWidth, ScreenHeight), initialView) >= 0.995)
+      return drawnMs;
     XDamageSubtract(display.X, damage.damage, None, None);
   }
   throw std::runtime_error("the viewer showed no frame within 10 s: " + viewer.Stderr());
