@@ -10,8 +10,9 @@ test: TESTS = ON
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
 	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils
+BENCH_PACKAGES := libxdamage-dev
 
-.PHONY: all build run install test deps test-deps clean
+.PHONY: all build run install test bench deps test-deps clean
 
 all: build
 
@@ -45,6 +46,13 @@ test: test-deps build
 	cmake --build $(BUILD)-sanitize --parallel
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
 		--tests-regex '^(unit_tests|window_tests|viewer_e2e_tests)$$'
+
+# Not part of test: it only times, and takes about a minute.
+bench: test-deps
+	@tools/install-deps $(BENCH_PACKAGES)
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_BENCHMARKS=ON
+	cmake --build $(BUILD) --parallel --target mandelbrot-bench
+	tools/with-display ./$(BUILD)/bench/mandelbrot-bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,13 +29,6 @@ bool IsInvisibleDriver(const char* driver) {
 bool DriverRequested(const char* driver) {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return hint != nullptr && std::strstr(hint, driver) != nullptr;
-}
-
-Uint32 PushTick(Uint32 interval, void* eventType) {
-  SDL_Event tick{};
-  tick.type = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(eventType));
-  SDL_PushEvent(&tick);
-  return interval;
 }
 
 }  // namespace
@@ -119,9 +113,18 @@ void SdlPlatform::SetSwapInterval(int sync) {
 }
 
 void SdlPlatform::CreateTimer(int rate) {
-  const Uint32 periodMs = 1000 / rate;  // 60 Hz becomes 16 ms, 62.5 ticks a second
-  TimerId = SDL_AddTimer(periodMs, PushTick,
-                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(TimerEventType)));
+  Schedule.PeriodMs = std::max(1, 1000 / rate);  // 60 Hz becomes 16 ms, 62.5 ticks a second
+  Schedule.NextMs = SDL_GetTicks64() + Schedule.PeriodMs;
+  TimerId = SDL_AddTimer(Schedule.PeriodMs, PushTick, this);
+}
+
+// Runs on SDL's timer thread, the only one that touches the schedule once the timer runs.
+Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
+  auto& self = *static_cast<SdlPlatform*>(platform);
+  SDL_Event tick{};
+  tick.type = self.TimerEventType;
+  SDL_PushEvent(&tick);
+  return self.Schedule.Advance(SDL_GetTicks64());
 }
 
 void SdlPlatform::WaitTimer() {

@@ -4,6 +4,7 @@
 
 #include "platform/input_state.h"
 #include "platform/platform.h"
+#include "platform/tick_schedule.h"
 
 struct SDL_Window;
 
@@ -31,12 +32,14 @@ class SdlPlatform final : public Platform {
   void PumpEvents();
   void CloseDisplay();
   void SetSwapInterval(int sync);
+  static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
   int SwapInterval = -1;
   int TimerId = 0;
   std::uint32_t TimerEventType = 0;
+  TickSchedule Schedule;
   InputState Input;
 };
 

@@ -3,50 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "sdl_events.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint32_t TickEvent = SDL_USEREVENT + 7;
-
-SDL_Event KeyDown(SDL_Keycode key, bool repeat = false) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = key;
-  e.key.repeat = repeat ? 1 : 0;
-  return e;
-}
-
-SDL_Event ButtonDown(Uint8 button, int x, int y, Uint8 clicks = 1) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = button;
-  e.button.x = x;
-  e.button.y = y;
-  e.button.clicks = clicks;
-  return e;
-}
-
-SDL_Event Motion(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  return e;
-}
-
-SDL_Event WindowEvent(Uint8 what) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = what;
-  return e;
-}
-
-SDL_Event OfType(std::uint32_t type) {
-  SDL_Event e{};
-  e.type = type;
-  return e;
-}
 
 InputState Apply(std::initializer_list<SDL_Event> events) {
   InputState input;

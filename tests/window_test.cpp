@@ -9,6 +9,7 @@
 
 #include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -91,12 +92,6 @@ TEST_F(RealWindow, TimerPacesWaitsAt16MsAndDropsMissedTicks) {
   }
   EXPECT_LE(waits, 14) << "missed ticks must not be made up";
   EXPECT_GE(waits, 8);
-}
-
-SDL_Event OfType(Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  return e;
 }
 
 TEST_F(RealWindow, QueriesReadPendingEventsAndResetWhatTheyReport) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <SDL_events.h>
+
+#include <cstdint>
+
+// SDL events as tests hand them to the input code or push them onto SDL's queue.
+
+inline SDL_Event OfType(std::uint32_t type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+inline SDL_Event KeyDown(SDL_Keycode key, bool repeat = false) {
+  SDL_Event e = OfType(SDL_KEYDOWN);
+  e.key.keysym.sym = key;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+inline SDL_Event ButtonDown(Uint8 button, int x, int y, Uint8 clicks = 1) {
+  SDL_Event e = OfType(SDL_MOUSEBUTTONDOWN);
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.clicks = clicks;
+  return e;
+}
+
+inline SDL_Event Motion(int x, int y) {
+  SDL_Event e = OfType(SDL_MOUSEMOTION);
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+inline SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e = OfType(SDL_WINDOWEVENT);
+  e.window.event = what;
+  return e;
+}
