@@ -43,7 +43,7 @@ SANITIZER_ENV := \
 test: test-deps build
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(BUILD)-sanitize --parallel
+	cmake --build $(BUILD)-sanitize --parallel --target unit_tests window_tests viewer_e2e_tests
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
 		--tests-regex '^(unit_tests|window_tests|viewer_e2e_tests)$$'
 
