@@ -9,6 +9,9 @@ void InputState::ClearHits() {
   ButtonHits.fill(0);
 }
 
+namespace {
+
+// SDL numbers the right button 3 and the middle button 2; the program the other way round.
 int ProgramButton(int sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -21,8 +24,6 @@ int ProgramButton(int sdlButton) {
       return sdlButton;
   }
 }
-
-namespace {
 
 void CountHit(auto& counters, int index) {
   if (index >= 0 && index < static_cast<int>(counters.size())) ++counters[index];

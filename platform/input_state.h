@@ -23,7 +23,4 @@ struct InputState {
 // timerEventType.
 void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEventType);
 
-// SDL numbers the right button 3 and the middle button 2; the program the other way round.
-int ProgramButton(int sdlButton);
-
 }  // namespace platform

@@ -42,19 +42,7 @@ void GLAPIENTRY GetInfoLog(GLhandleARB object, GLsizei size, GLsizei* written, G
 
 }  // namespace
 
-struct FakeGl::Saved {
-  PFNGLCREATEPROGRAMOBJECTARBPROC CreateProgram = __glewCreateProgramObjectARB;
-  PFNGLCREATESHADEROBJECTARBPROC CreateShader = __glewCreateShaderObjectARB;
-  PFNGLSHADERSOURCEARBPROC ShaderSource = __glewShaderSourceARB;
-  PFNGLCOMPILESHADERARBPROC Compile = __glewCompileShaderARB;
-  PFNGLATTACHOBJECTARBPROC Attach = __glewAttachObjectARB;
-  PFNGLDELETEOBJECTARBPROC Delete = __glewDeleteObjectARB;
-  PFNGLLINKPROGRAMARBPROC Link = __glewLinkProgramARB;
-  PFNGLGETOBJECTPARAMETERIVARBPROC GetParameter = __glewGetObjectParameterivARB;
-  PFNGLGETINFOLOGARBPROC GetInfoLog = __glewGetInfoLogARB;
-};
-
-FakeGl::FakeGl() : Originals(std::make_unique<Saved>()) {
+FakeGl::FakeGl() {
   Current = this;
   __glewCreateProgramObjectARB = CreateProgram;
   __glewCreateShaderObjectARB = CreateShader;
@@ -67,15 +55,4 @@ FakeGl::FakeGl() : Originals(std::make_unique<Saved>()) {
   __glewGetInfoLogARB = GetInfoLog;
 }
 
-FakeGl::~FakeGl() {
-  __glewCreateProgramObjectARB = Originals->CreateProgram;
-  __glewCreateShaderObjectARB = Originals->CreateShader;
-  __glewShaderSourceARB = Originals->ShaderSource;
-  __glewCompileShaderARB = Originals->Compile;
-  __glewAttachObjectARB = Originals->Attach;
-  __glewDeleteObjectARB = Originals->Delete;
-  __glewLinkProgramARB = Originals->Link;
-  __glewGetObjectParameterivARB = Originals->GetParameter;
-  __glewGetInfoLogARB = Originals->GetInfoLog;
-  Current = nullptr;
-}
+FakeGl::~FakeGl() { Current = nullptr; }

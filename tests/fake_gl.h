@@ -3,9 +3,10 @@
 #include <GL/glew.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "saved_entry_points.h"
 
 // Points GLEW's shader-object entry points at fakes that journal every call, for as long as the
 // object lives. Handles count up from 1: program, vertex shader, fragment shader.
@@ -27,6 +28,5 @@ class FakeGl {
   GLhandleARB NextHandle = 1;
 
  private:
-  struct Saved;
-  std::unique_ptr<Saved> Originals;
+  SavedEntryPoints Originals;  // taken before the fakes go in, put back when the fakes go
 };

@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "viewer_process.h"
@@ -24,13 +23,6 @@ namespace fs = std::filesystem;
 
 const std::string Bin = INSTALL_BINDIR;
 const std::string Data = INSTALL_DATADIR;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

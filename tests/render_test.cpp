@@ -7,6 +7,7 @@
 #include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
 #include "mandelbrot/shader_entry_points.h"
+#include "saved_entry_points.h"
 
 namespace {
 
@@ -111,12 +112,14 @@ TEST_F(ShadedView, UniformsComeFromTheViewObject) {
   EXPECT_NE(ColourOf(3, 0), ReferenceColour(3, 0, 256, 4));
 }
 
-TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
-  struct BrokenView : TMandelBrotSet {
-    std::string_view GetFragmentShader() const override { return "void main() { nonsense; }"; }
-  };
-  TestDesktop();
-  BrokenView view;
+// A view whose fragment shader does not compile, so its program does not link either.
+struct BrokenView : TMandelBrotSet {
+  std::string_view GetFragmentShader() const override { return "void main() { nonsense; }"; }
+};
+
+// Builds the broken view's program and checks that the driver's messages for the fragment shader
+// and the failed link reach standard output in the report format.
+void ExpectBrokenShaderReported(BrokenView& view) {
   CaptureStdout();
   view.InitShader();
   const std::string out = GetCapturedStdout();
@@ -126,6 +129,12 @@ TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
   EXPECT_NE(out.find("Shader object '" + std::to_string(view.ProgramObject) + "': "),
             std::string::npos)
       << "the failed link is reported too: " << out;
+}
+
+TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
+  TestDesktop();
+  BrokenView view;
+  ExpectBrokenShaderReported(view);
 
   glClear(GL_COLOR_BUFFER_BIT);
   view.Render(0, 0, 800, 600);
@@ -135,40 +144,17 @@ TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
   }
 }
 
-}  // namespace
-
-// GLEW's ARB shader entry points as the driver left them; restored when the test ends.
+// GLEW's ARB shader entry points cleared, as a driver without the ARB extensions leaves them;
+// restored when the test ends.
 class WithoutArbEntryPoints : public testing::Test {
  protected:
   void SetUp() override {
     TestDesktop();
-    for (auto& [slot, saved] : Slots) {
-      saved = *slot;
-      *slot = nullptr;
-    }
-  }
-  void TearDown() override {
-    for (auto& [slot, saved] : Slots) *slot = saved;
+    Saved.ClearAll();
   }
 
  private:
-  template <typename Fn>
-  static std::pair<void**, void*> Slot(Fn& entryPoint) {
-    return {reinterpret_cast<void**>(&entryPoint), nullptr};
-  }
-  std::vector<std::pair<void**, void*>> Slots = {Slot(__glewCreateProgramObjectARB),
-                                                 Slot(__glewCreateShaderObjectARB),
-                                                 Slot(__glewShaderSourceARB),
-                                                 Slot(__glewCompileShaderARB),
-                                                 Slot(__glewAttachObjectARB),
-                                                 Slot(__glewDeleteObjectARB),
-                                                 Slot(__glewLinkProgramARB),
-                                                 Slot(__glewGetObjectParameterivARB),
-                                                 Slot(__glewGetInfoLogARB),
-                                                 Slot(__glewUseProgramObjectARB),
-                                                 Slot(__glewGetUniformLocationARB),
-                                                 Slot(__glewUniform1iARB),
-                                                 Slot(__glewUniform1fARB)};
+  SavedEntryPoints Saved;
 };
 
 TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsDrawTheSameImage) {
@@ -186,18 +172,8 @@ TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsDrawTheSameImage) {
 
 TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsReportShaderAndProgramLogs) {
   ASSERT_TRUE(BindShaderEntryPoints());
-  struct BrokenView : TMandelBrotSet {
-    std::string_view GetFragmentShader() const override { return "void main() { nonsense; }"; }
-  };
   BrokenView view;
-  CaptureStdout();
-  view.InitShader();
-  const std::string out = GetCapturedStdout();
-  EXPECT_EQ(out.find("Shader object '" + std::to_string(view.FragmentShader) + "': "), 0u) << out;
-  EXPECT_NE(out.find("nonsense"), std::string::npos) << out;
-  EXPECT_NE(out.find("Shader object '" + std::to_string(view.ProgramObject) + "': "),
-            std::string::npos)
-      << out;
+  ExpectBrokenShaderReported(view);
   while (glGetError() != GL_NO_ERROR) {
   }
 }
@@ -228,3 +204,5 @@ TEST(FrameLoopOnTheDriver, HundredsOfPassesWithZoomsRaiseNoGlError) {
   // Error flags stay set until read, so one look covers every pass.
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+}  // namespace

@@ -23,13 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
   std::vector<std::string> result;
   auto changed = [&](const std::string& entry) {
@@ -90,6 +83,13 @@ bool IsTransientFor(Display* x, Window window, Window owner) {
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 ViewerProcess::ViewerProcess(const std::vector<std::string>& environment)
     : ViewerProcess(VIEWER_PATH, environment) {}

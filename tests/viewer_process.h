@@ -74,6 +74,9 @@ class PlainWindow {
   WindowId Window;
 };
 
+// The whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
 void Xdotool(const std::string& arguments);
 
