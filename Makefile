@@ -12,7 +12,7 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdoto
 	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils
 BENCH_PACKAGES := libxdamage-dev
 
-.PHONY: all build run install test bench deps test-deps clean
+.PHONY: all build run install test bench deps test-deps clean windows
 
 all: build
 
@@ -54,5 +54,20 @@ bench: test-deps
 	cmake --build $(BUILD) --parallel --target mandelbrot-bench
 	tools/with-display ./$(BUILD)/bench/mandelbrot-bench
 
+# Windows x64: cross-compiled with MinGW-w64 into $(WINDOWS_BUILD), with SDL2 and GLEW built from
+# Debian's source packages (kept per version in $(WINDOWS_BUILD)/deps). Makes
+# $(WINDOWS_BUILD)/mandelbrot-viewer.exe and the zip users download.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev imagemagick
+
+windows: deps
+	@tools/install-deps $(WINDOWS_PACKAGES)
+	tools/windows-deps $(WINDOWS_BUILD)/deps $(WINDOWS_TOOLCHAIN)
+	cmake -S . -B $(WINDOWS_BUILD) --toolchain $(WINDOWS_TOOLCHAIN) \
+		-DWINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps -DWARNINGS_AS_ERRORS=$(WERROR) \
+		-DBUILD_TESTING=OFF
+	cmake --build $(WINDOWS_BUILD) --parallel
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(WINDOWS_BUILD)
