@@ -12,7 +12,7 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdoto
 	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils
 BENCH_PACKAGES := libxdamage-dev
 
-.PHONY: all build run install test bench deps test-deps clean windows
+.PHONY: all build run install test bench deps test-deps clean windows windows-test-deps
 
 all: build
 
@@ -23,7 +23,7 @@ test-deps:
 	@tools/install-deps $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)
 	cmake --build $(BUILD) --parallel
 
 run: build
@@ -63,13 +63,21 @@ bench: test-deps
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev imagemagick
+WINDOWS_TEST_PACKAGES := wine64
+
+# make test also runs the Windows build under Wine (windows_e2e_tests).
+test: windows-test-deps windows
+test: TEST_OPTIONS = -DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
+
+windows-test-deps:
+	@tools/install-deps $(WINDOWS_TEST_PACKAGES)
 
 windows: deps
 	@tools/install-deps $(WINDOWS_PACKAGES)
 	tools/windows-deps $(WINDOWS_BUILD)/deps $(WINDOWS_TOOLCHAIN)
 	cmake -S . -B $(WINDOWS_BUILD) --toolchain $(WINDOWS_TOOLCHAIN) \
 		-DWINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps -DWARNINGS_AS_ERRORS=$(WERROR) \
-		-DBUILD_TESTING=OFF
+		-DBUILD_TESTING=$(TESTS)
 	cmake --build $(WINDOWS_BUILD) --parallel
 
 clean:

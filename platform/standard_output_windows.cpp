@@ -15,8 +15,11 @@ namespace {
 
 HANDLE OpenStandardOutput() {
   const HANDLE handed = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (handed != nullptr && handed != INVALID_HANDLE_VALUE) return handed;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return nullptr;  // started from Explorer
+  if (handed != nullptr && GetFileType(handed) != FILE_TYPE_UNKNOWN) return handed;
+  // Access is denied when the program already shares a console (Wine gives it the parent's);
+  // other failures mean there is none, as when Explorer started it.
+  if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
+    return nullptr;
   const HANDLE console =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
