@@ -62,7 +62,7 @@ bench: test-deps
 # $(WINDOWS_BUILD)/mandelbrot-viewer.exe and the zip users download.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev imagemagick
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev ninja-build imagemagick
 WINDOWS_TEST_PACKAGES := wine64
 
 # make test also runs the Windows build under Wine (windows_e2e_tests).
@@ -75,7 +75,7 @@ windows-test-deps:
 windows: deps
 	@tools/install-deps $(WINDOWS_PACKAGES)
 	tools/windows-deps $(WINDOWS_BUILD)/deps $(WINDOWS_TOOLCHAIN)
-	cmake -S . -B $(WINDOWS_BUILD) --toolchain $(WINDOWS_TOOLCHAIN) \
+	cmake -G Ninja -S . -B $(WINDOWS_BUILD) --toolchain $(WINDOWS_TOOLCHAIN) \
 		-DWINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps -DWARNINGS_AS_ERRORS=$(WERROR) \
 		-DBUILD_TESTING=$(TESTS)
 	cmake --build $(WINDOWS_BUILD) --parallel
