@@ -141,7 +141,7 @@ class ClickingDesktop : public ForwardingPlatform {
   int Clicks = 0;
 };
 
-TEST(PerPassPath, AllocatesNothingOverHundredsOfPassesWithZooms) {
+TEST(PerPassPath, OwnCodeAllocatesNothingAndTheHeapStaysFlat) {
   platform::SdlPlatform desktop;
   SetupGraphics(desktop);
   CountingView view;
