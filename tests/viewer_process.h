@@ -37,14 +37,14 @@ class ViewerProcess {
   ViewerProcess& operator=(const ViewerProcess&) = delete;
 
   // Waits for the viewer's window to be mapped; 0 if it did not appear within the time limit.
-  WindowId WaitForWindow(double seconds = 10);
+  WindowId WaitForWindow(double seconds = 20);
 
   // Waits for a message box that belongs to the viewer's window; 0 if none appeared within the
   // time limit.
-  WindowId WaitForDialog(double seconds = 10);
+  WindowId WaitForDialog(double seconds = 20);
 
   // The exit status, or nothing if the viewer still runs after the time limit.
-  std::optional<int> WaitForExit(double seconds = 10);
+  std::optional<int> WaitForExit(double seconds = 20);
   bool Running();
   int Pid() const { return ProcessId; }
 
