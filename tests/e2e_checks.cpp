@@ -1,0 +1,70 @@
+#include "e2e_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace {
+
+// Orbits near the boundary amplify last-bit differences, so no driver matches every pixel.
+constexpr double MinimumAgreement = 0.995;
+
+}  // namespace
+
+TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom) {
+  const double width = double(view.RealMax) - view.RealMin;
+  const double height = double(view.ImaginaryMax) - view.ImaginaryMin;
+  const double centreRe = view.RealMin + width * x / 800;
+  const double centreIm = view.ImaginaryMin + height * y / 600;
+  TMandelBrotSet next = view;
+  next.RealMin = static_cast<float>(centreRe - width / zoom / 2);
+  next.RealMax = static_cast<float>(centreRe + width / zoom / 2);
+  next.ImaginaryMin = static_cast<float>(centreIm - height / zoom / 2);
+  next.ImaginaryMax = static_cast<float>(centreIm + height / zoom / 2);
+  return next;
+}
+
+double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds) {
+  const Image expected = ReferenceImage(view);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  double best = 0;
+  do best = std::max(best, ShareMatching(GrabWindow(window, 800, 600), expected));
+  while (best < MinimumAgreement && std::chrono::steady_clock::now() < deadline);
+  return best;
+}
+
+namespace {
+
+// Clicks at (x, y) until the window shows the view after the click. A click that arrives before
+// SDL reports the window active (some 200 ms after it gains focus) is cleared with the rest of
+// the input, and the window then goes on showing the view before it.
+double ClickUntilShown(WindowId window, int x, int y, int button, const TMandelBrotSet& before,
+                       const TMandelBrotSet& after) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  double agreement = 0;
+  do {
+    PointAt(window, x, y);
+    Xdotool("click " + std::to_string(button));
+    // A click that was taken shows within a few frames; three seconds leave a wide margin.
+    agreement = AgreementWith(window, after, 3);
+  } while (agreement < MinimumAgreement && std::chrono::steady_clock::now() < deadline &&
+           AgreementWith(window, before, 0) >= MinimumAgreement);
+  return agreement;
+}
+
+}  // namespace
+
+void ExpectTheSetZoomedByClicks(WindowId window) {
+  const TMandelBrotSet initial;
+  EXPECT_GE(AgreementWith(window, initial), MinimumAgreement) << "initial view";
+
+  const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
+  EXPECT_GE(ClickUntilShown(window, 300, 200, 1, initial, zoomedIn), MinimumAgreement)
+      << "zoomed in at (300, 200)";
+
+  const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
+  EXPECT_GE(ClickUntilShown(window, 500, 450, 3, zoomedIn, zoomedOut), MinimumAgreement)
+      << "zoomed out at (500, 450)";
+}
