@@ -1,6 +1,7 @@
 // The floor under the viewer's start-up: a bare SDL2 program that opens the viewer's window with
 // the same OpenGL attributes (those SdlPlatform::OpenDisplay asks for), clears it to one colour
-// and shows it, then waits to be closed or killed. No GLEW, no shaders, no projection.
+// and shows it, again every 16 ms until it is closed or killed. No GLEW, no shaders, no
+// projection.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -26,12 +27,15 @@ int main(int, char**) {
   if (window == nullptr || SDL_GL_CreateContext(window) == nullptr) return 1;
   SDL_GL_SetSwapInterval(0);
 
+  // Frames follow one another as the viewer's do, so that a watcher who attached to the window
+  // a little late still sees the next.
   glClearColor(BareRed / 255.0f, BareGreen / 255.0f, BareBlue / 255.0f, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  SDL_GL_SwapWindow(window);
-
-  SDL_Event event;
-  while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+  for (;;) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      if (event.type == SDL_QUIT) return 0;
+    SDL_Delay(16);
   }
-  SDL_Quit();
 }
