@@ -13,19 +13,6 @@ constexpr double MinimumAgreement = 0.995;
 
 }  // namespace
 
-TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom) {
-  const double width = double(view.RealMax) - view.RealMin;
-  const double height = double(view.ImaginaryMax) - view.ImaginaryMin;
-  const double centreRe = view.RealMin + width * x / 800;
-  const double centreIm = view.ImaginaryMin + height * y / 600;
-  TMandelBrotSet next = view;
-  next.RealMin = static_cast<float>(centreRe - width / zoom / 2);
-  next.RealMax = static_cast<float>(centreRe + width / zoom / 2);
-  next.ImaginaryMin = static_cast<float>(centreIm - height / zoom / 2);
-  next.ImaginaryMax = static_cast<float>(centreIm + height / zoom / 2);
-  return next;
-}
-
 double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds) {
   const Image expected = ReferenceImage(view);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

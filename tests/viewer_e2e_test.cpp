@@ -112,6 +112,18 @@ TEST_F(RunningViewer, CloseRequestEndsItWithStatusZero) {
   EXPECT_EQ(Viewer.WaitForExit(), 0);
 }
 
+// The window shows before the GL context and the shaders are ready; a close request that arrives
+// meanwhile still counts.
+TEST(Viewer, CloseRequestAsSoonAsTheWindowShowsEndsItWithStatusZero) {
+  for (int run = 0; run < 3; ++run) {
+    ViewerProcess viewer;
+    const WindowId window = viewer.WaitForWindow();
+    ASSERT_NE(window, 0u) << viewer.Stderr();
+    SendCloseRequest(window);
+    EXPECT_EQ(viewer.WaitForExit(), 0) << "run " << run;
+  }
+}
+
 TEST(Viewer, WithoutAnyDisplayItExitsWithStatusOneAndSaysWhy) {
   ViewerProcess viewer({"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
   EXPECT_EQ(viewer.WaitForExit(), 1);
