@@ -1,26 +1,17 @@
 // The floor under the viewer's start-up: a bare SDL2 program that opens the viewer's window with
-// the same OpenGL attributes (those SdlPlatform::OpenDisplay asks for), clears it to one colour
-// and shows it, again every 16 ms until it is closed or killed. No GLEW, no shaders, no
+// the same OpenGL attributes (platform/gl_attributes.h, as the viewer asks for them), clears it to
+// one colour and shows it, again every 16 ms until it is closed or killed. No GLEW, no shaders, no
 // projection.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
 #include "app/screen.h"
 #include "bench/bare_window.h"
+#include "platform/gl_attributes.h"
 
 int main(int, char**) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return 1;
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 1);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 1);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 1);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 1);
+  platform::RequestGlAttributes(platform::BackBuffer | platform::DepthBuffer);
   SDL_Window* window =
       SDL_CreateWindow("bare window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
                        ScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
