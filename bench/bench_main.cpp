@@ -22,7 +22,7 @@ namespace {
 constexpr double DrawBudgetMs = 4000;  // per view
 constexpr int DrawMinRounds = 15;
 constexpr int LoopRepetitions = 5;
-constexpr int StartupPairs = 15;
+constexpr int StartupPairs = 21;
 constexpr int RateRepetitions = 3;
 constexpr double RateSeconds = 5;
 
