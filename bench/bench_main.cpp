@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/graphics_setup.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr double DrawBudgetMs = 4000;  // per view
 constexpr int DrawMinRounds = 15;
 constexpr int LoopRepetitions = 5;
-constexpr int StartupRepetitions = 7;
+constexpr int StartupPairs = 21;
 constexpr int RateRepetitions = 3;
 constexpr double RateSeconds = 5;
 
@@ -53,13 +54,15 @@ void PrintMachine() {
 void PrintDrawCosts(TMandelBrotSet& view) {
   std::printf(
       "Per pass, glClear + Render + glFinish (program), against the same quad and linked program "
-      "drawn with the fewest GL calls (floor), in alternating rounds; medians, with the middle "
-      "half of the rounds' ratios in brackets:\n\n");
-  std::printf("| view | program ms | floor ms | ratio | rounds |\n|---|---:|---:|---|---:|\n");
+      "drawn with the fewest GL calls (floor), in alternating rounds; medians, and the quartiles "
+      "of the rounds' ratios:\n\n");
+  std::printf(
+      "| view | program ms | floor ms | ratio | ratio quartiles | rounds |\n"
+      "|---|---:|---:|---:|---|---:|\n");
   for (const NamedView& shown : DrawViews) {
     Show(view, shown);
     const DrawCost cost = MeasureDrawCost(view, DrawBudgetMs, DrawMinRounds);
-    std::printf("| %s | %.2f | %.2f | %.3f (%.3f..%.3f) | %d |\n", shown.Name,
+    std::printf("| %s | %.2f | %.2f | %.3f | %.3f..%.3f | %d |\n", shown.Name,
                 cost.ProgramMs.Median, cost.FloorMs.Median, cost.Ratio.Median,
                 cost.Ratio.LowQuartile, cost.Ratio.HighQuartile, cost.Rounds);
     std::fflush(stdout);
@@ -86,11 +89,21 @@ void PrintLoopCosts(platform::Platform& desktop) {
 }
 
 void PrintStartup() {
-  const Spread startup = Repeat(StartupRepetitions, MeasureStartupMs);
+  const StartupComparison startup = CompareStartup(StartupPairs);
   std::printf(
-      "Start-up of build/mandelbrot-viewer, process spawn to its first frame on the X server "
-      "(median of %d): %.0f ms (%.0f..%.0f)\n\n",
-      StartupRepetitions, startup.Median, startup.Min, startup.Max);
+      "Start-up, process spawn to the first frame on the X server, of build/mandelbrot-viewer "
+      "and of a bare SDL2 program that opens the same window with the same OpenGL attributes, "
+      "clears it and shows it; %d of each, started alternately:\n\n",
+      StartupPairs);
+  std::printf("| | median | quartiles | min..max |\n|---|---:|---|---|\n");
+  const auto row = [](const char* name, const Spread& s, int digits) {
+    std::printf("| %s | %.*f | %.*f..%.*f | %.*f..%.*f |\n", name, digits, s.Median, digits,
+                s.LowQuartile, digits, s.HighQuartile, digits, s.Min, digits, s.Max);
+  };
+  row("viewer ms", startup.ViewerMs, 0);
+  row("bare SDL2 program ms", startup.BareMs, 0);
+  row("ratio viewer / bare, pair by pair", startup.Ratio, 2);
+  std::printf("\n");
 }
 
 void PrintPassRates(platform::Platform& desktop, TMandelBrotSet& view) {
@@ -114,7 +127,9 @@ void PrintPassRates(platform::Platform& desktop, TMandelBrotSet& view) {
 
 }  // namespace
 
-int main() {
+// `mandelbrot-bench startup` runs only the start-up comparison.
+int main(int argc, char** argv) {
+  const bool startupOnly = argc > 1 && std::string_view(argv[1]) == "startup";
   platform::SdlPlatform desktop;
   SetupGraphics(desktop);
   TMandelBrotSet view;
@@ -122,11 +137,15 @@ int main() {
 
   PrintMachine();
   const CpuTime before = CpuTimeNow();
-  PrintDrawCosts(view);
-  PrintLoopCosts(desktop);
+  if (!startupOnly) {
+    PrintDrawCosts(view);
+    PrintLoopCosts(desktop);
+  }
   PrintStartup();
-  desktop.CreateTimer(60);
-  PrintPassRates(desktop, view);
+  if (!startupOnly) {
+    desktop.CreateTimer(60);
+    PrintPassRates(desktop, view);
+  }
   std::printf(
       "\nOther processes, the X server among them, used %.0f%% of the machine's CPU time during "
       "the run.\n",

@@ -5,8 +5,11 @@
 #include <poll.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/screen.h"
+#include "bench/bare_window.h"
 #include "bench/measure.h"
 #include "viewer_process.h"
 
@@ -44,10 +47,8 @@ struct XConnection {
   }
 };
 
-}  // namespace
-
-double MeasureStartupMs() {
-  static const Image initialView = ReferenceImage(TMandelBrotSet{});
+// Milliseconds from spawning the program until its window shows the expected picture.
+double MeasureStartupMs(const std::string& program, const Image& firstFrame) {
   XConnection display;
   int damageEventBase = 0, damageErrorBase = 0;
   if (!XDamageQueryExtension(display.X, &damageEventBase, &damageErrorBase))
@@ -57,7 +58,7 @@ double MeasureStartupMs() {
   XSync(display.X, False);
 
   const Clock::time_point start = Clock::now();
-  ViewerProcess viewer;
+  ViewerProcess started(program, {});
   XEvent event;
   while (NextEvent(display.X, event, start + TimeLimit)) {
     if (event.type == CreateNotify)
@@ -65,9 +66,32 @@ double MeasureStartupMs() {
     if (event.type != damageEventBase + XDamageNotify) continue;
     const double drawnMs = MillisSince(start);
     const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-    if (ShareMatching(GrabWindow(damage.drawable, ScreenWidth, ScreenHeight), initialView) >= 0.995)
+    if (ShareMatching(GrabWindow(damage.drawable, ScreenWidth, ScreenHeight), firstFrame) >= 0.995)
       return drawnMs;
     XDamageSubtract(display.X, damage.damage, None, None);
   }
-  throw std::runtime_error("the viewer showed no frame within 10 s: " + viewer.Stderr());
+  throw std::runtime_error(program + " showed no frame within 10 s: " + started.Stderr());
+}
+
+}  // namespace
+
+StartupComparison CompareStartup(int pairs) {
+  const Image initialView = ReferenceImage(TMandelBrotSet{});
+  const Image bareColour(static_cast<std::size_t>(ScreenWidth) * ScreenHeight,
+                         Rgb{BareRed, BareGreen, BareBlue});
+  // One untimed start of each first: a user's second start finds Mesa's shader cache filled.
+  MeasureStartupMs(VIEWER_PATH, initialView);
+  MeasureStartupMs(BARE_WINDOW_PATH, bareColour);
+  std::vector<double> viewer, bare, ratio;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const bool viewerFirst = pair % 2 == 0;
+    const double first = MeasureStartupMs(viewerFirst ? VIEWER_PATH : BARE_WINDOW_PATH,
+                                          viewerFirst ? initialView : bareColour);
+    const double second = MeasureStartupMs(viewerFirst ? BARE_WINDOW_PATH : VIEWER_PATH,
+                                           viewerFirst ? bareColour : initialView);
+    viewer.push_back(viewerFirst ? first : second);
+    bare.push_back(viewerFirst ? second : first);
+    ratio.push_back(viewer.back() / bare.back());
+  }
+  return {SpreadOf(viewer), SpreadOf(bare), SpreadOf(ratio)};
 }

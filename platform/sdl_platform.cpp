@@ -1,5 +1,6 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/gl_attributes.h"
 #include "platform/warning_box.h"
 
 #include <SDL.h>
@@ -44,19 +45,7 @@ SdlPlatform::SdlPlatform() {
 SdlPlatform::~SdlPlatform() { CloseDisplay(); }
 
 void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
-  // No profile or version is asked for: the legacy context call then gives the driver's
-  // compatibility context at the highest version it has, even on an OpenGL 2.0 driver.
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 1);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 1);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 1);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (flags & BackBuffer) ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (flags & DepthBuffer) ? 1 : 0);
+  RequestGlAttributes(flags);
 
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
   Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -67,7 +56,8 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
   SetSwapInterval(0);
   PumpEvents();
-  Input = InputState{};
+  // Presses made while the window was coming up do not count; a close request does.
+  Input.ClearHits();
 }
 
 void SdlPlatform::PumpEvents() {

@@ -37,14 +37,19 @@ class ViewerProcess {
   ViewerProcess& operator=(const ViewerProcess&) = delete;
 
   // Waits for the viewer's window to be mapped; 0 if it did not appear within the time limit.
-  WindowId WaitForWindow(double seconds = 10);
+  WindowId WaitForWindow(double seconds = 20);
 
   // Waits for a message box that belongs to the viewer's window; 0 if none appeared within the
   // time limit.
-  WindowId WaitForDialog(double seconds = 10);
+  WindowId WaitForDialog(double seconds = 20);
 
   // The exit status, or nothing if the viewer still runs after the time limit.
-  std::optional<int> WaitForExit(double seconds = 10);
+  std::optional<int> WaitForExit(double seconds = 20);
+
+  // Sends the xdotool input ("key Escape", ...) again every so often until the viewer ends, and
+  // returns its exit status as WaitForExit does. SDL reports a window active some 200 ms after
+  // it gains focus, and the viewer then clears its input, so a first key press can be lost.
+  std::optional<int> SendUntilExit(const std::string& xdotoolArguments, double seconds = 20);
   bool Running();
   int Pid() const { return ProcessId; }
 

@@ -1,7 +1,9 @@
 // Drives the zoom with random and extreme arguments: whatever a user or a caller throws at it,
-// the view stays finite and keeps both extents, and the user can always zoom back out.
+// the view stays finite and keeps both extents, a right click in the window zooms out unless that
+// would reach the end of float range, and the user can always zoom back out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -70,6 +72,54 @@ TEST(ZoomFuzz, LongClickSequencesAnywhereStayRecoverable) {
       ExpectSound(view);
       if (HasFatalFailure()) return;
     }
+    EXPECT_TRUE(ZoomOutToTheWholeSet(view)) << "run " << run;
+  }
+}
+
+// How far from the origin a right click at window pixel (x, y) asks the view to reach: the pixel's
+// point becomes the centre, and each extent doubles.
+long double ZoomOutReach(const TMandelBrotSet& view, int x, int y) {
+  const auto reach = [](float min, float max, int pixel, int pixels) {
+    const long double extent = static_cast<long double>(max) - min;
+    return std::fabs(min + extent * pixel / pixels) + std::fabs(extent);
+  };
+  return std::max(reach(view.RealMin, view.RealMax, x, 800),
+                  reach(view.ImaginaryMin, view.ImaginaryMax, y, 600));
+}
+
+// Right clicks over the whole window; each must zoom out unless the view it asks for reaches
+// past about 1e38 (floats end at 3.4e38; the zoom keeps the centre within a quarter of that).
+void ExpectRightClicksWork(const TMandelBrotSet& view) {
+  for (int x = 0; x < 800; x += 20)
+    for (int y = 0; y < 600; y += 20) {
+      TMandelBrotSet clicked = view;
+      clicked.SetZoomRect(x, y, 1600, 1200, 800, 600);
+      const bool refused = clicked.RealMin == view.RealMin && clicked.RealMax == view.RealMax &&
+                           clicked.ImaginaryMin == view.ImaginaryMin &&
+                           clicked.ImaginaryMax == view.ImaginaryMax;
+      if (refused) {
+        ASSERT_GT(ZoomOutReach(view, x, y), 8e37L) << "at (" << x << ", " << y << ")";
+      }
+    }
+}
+
+// The extreme views clicks inside the window reach: far out, then as deep as floats allow
+// there. From each, right clicks anywhere in the window work, and at the centre they find the
+// set again.
+TEST(ZoomFuzz, RightClicksWorkFromTheWidestAndDeepestViews) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> x(0, 799), y(0, 599), outs(0, 140);
+  for (int run = 0; run < 200; ++run) {
+    TMandelBrotSet view;
+    for (int i = outs(rng); i > 0; --i) view.SetZoomRect(x(rng), y(rng), 1600, 1200, 800, 600);
+    ExpectRightClicksWork(view);
+    for (int refusals = 0; refusals < 5;) {
+      const float before = view.RealMax - view.RealMin;
+      view.SetZoomRect(x(rng), y(rng), 400, 300, 800, 600);
+      refusals = view.RealMax - view.RealMin == before ? refusals + 1 : 0;
+    }
+    ExpectRightClicksWork(view);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(ZoomOutToTheWholeSet(view)) << "run " << run;
   }
 }
