@@ -62,8 +62,11 @@ bench: test-deps
 # $(WINDOWS_BUILD)/mandelbrot-viewer.exe and the zip users download.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64 dpkg-dev ninja-build imagemagick
-WINDOWS_TEST_PACKAGES := wine64
+# The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick
+# Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
+WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
+	libxrender1 libxxf86vm1
 
 # make test also runs the Windows build under Wine (windows_e2e_tests).
 test: windows-test-deps windows
