@@ -62,7 +62,7 @@ class WinePrefix : public testing::Environment {
     ASSERT_EQ(std::system(WINE64 " wineboot -i"), 0);
   }
   void TearDown() override {
-    // The server writes the prefix's registry as it goes: wait for it before the folder goes.
+    // The server saves the prefix's registry as it exits: wait for that before the folder goes.
     std::system(WINESERVER " -k; " WINESERVER " -w");
     Folder.reset();
   }
@@ -128,7 +128,8 @@ std::string Ending(ViewerProcess& viewer) {
 }
 
 // Wine passes keys on to the window that has the X keyboard focus, which the pointer alone does
-// not give it.
+// not give it. Only once the viewer draws: a key sent as soon as its window appeared was lost now
+// and then, counted before Wine activated the window and cleared with the activation.
 void PressEscape(WindowId window) {
   Xdotool("windowfocus --sync " + std::to_string(window));
   Xdotool("key Escape");
