@@ -34,19 +34,22 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 # The unit, real-window and end-to-end tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, in a build tree of their own; any report fails.
+# UndefinedBehaviorSanitizer, in a build tree of their own; any report fails. A report ends the
+# process with status 86, which the viewer never uses (the tests expect 1 without a display).
+SANITIZER_STATUS := exitcode=86
 SANITIZER_ENV := \
-	ASAN_OPTIONS=detect_leaks=1 \
-	VIEWER_ASAN_OPTIONS=detect_leaks=0 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+	ASAN_OPTIONS=detect_leaks=1:$(SANITIZER_STATUS) \
+	VIEWER_ASAN_OPTIONS=detect_leaks=0:$(SANITIZER_STATUS) \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0:$(SANITIZER_STATUS) \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
+SANITIZED_TESTS := unit_tests window_tests viewer_e2e_tests sanitizer_probe
 
 test: test-deps build package
-	tools/with-display ctest --test-dir $(BUILD) --output-on-failure
+	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(BUILD)-sanitize --parallel --target unit_tests window_tests viewer_e2e_tests
+	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
-		--tests-regex '^(unit_tests|window_tests|viewer_e2e_tests)$$'
+		--no-tests=error --tests-regex '^(unit_tests|window_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
 
 # Not part of test: it only times, and takes about a minute.
 bench: test-deps

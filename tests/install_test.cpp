@@ -134,10 +134,15 @@ TEST_F(Installed, MenuEntryNamesTheInstalledProgramAndIcon) {
   auto keys = DesktopEntryKeys(Prefix / Data / "applications/mandelbrot-viewer.desktop");
   ASSERT_FALSE(keys.empty()) << "no [Desktop Entry] group";
 
-  // The desktop starts Exec's first word through PATH, where the prefix's bin folder is.
+  // The desktop starts Exec's first word through PATH, where the prefix's bin folder is; a path
+  // there would break when the files move (a package, another prefix).
+  ASSERT_TRUE(keys.contains("Exec")) << "no Exec key";
   const std::string exec = keys["Exec"];
-  const fs::path program = Prefix / Bin / exec.substr(0, exec.find(' '));
-  EXPECT_EQ(access(program.c_str(), X_OK), 0) << "Exec=" << exec << " is not in " << Bin;
+  const std::string command = exec.substr(0, exec.find(' '));
+  EXPECT_EQ(command, "mandelbrot-viewer") << "Exec=" << exec;
+  const fs::path program = Prefix / Bin / command;
+  EXPECT_TRUE(fs::is_regular_file(program)) << program;
+  EXPECT_EQ(access(program.c_str(), X_OK), 0) << program << " cannot be run";
 
   // Icon is a name looked up in the icon theme, in every size folder it has.
   const std::string icon = keys["Icon"];

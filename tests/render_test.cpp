@@ -87,17 +87,21 @@ TEST_F(ShadedView, EdgePointsOfTheIteration) {
   struct Case {
     const char* Name;
     float Re, Im;
+    int Limit;
     Rgb Want;
   };
   // One step of 257 in band 0: 7/256 of full red.
-  const Rgb firstStep{7, 0, 0};
-  for (const Case& c : {Case{"outside the circle of radius 2", 3, 0, firstStep},
-                        Case{"on the circle: the test is strict", -2, 0, firstStep},
-                        Case{"on the circle, imaginary axis", 0, 2, firstStep},
-                        Case{"never escapes", 0, 0, {0, 0, 0}},
-                        Case{"the period-2 bulb never escapes", -1, 0, {0, 0, 0}}}) {
+  const Rgb firstStep{7, 0, 0}, black{0, 0, 0};
+  for (const Case& c : {Case{"outside the circle of radius 2", 3, 0, 256, firstStep},
+                        Case{"on the circle: the test is strict", -2, 0, 256, firstStep},
+                        Case{"on the circle, imaginary axis", 0, 2, 256, firstStep},
+                        Case{"never escapes", 0, 0, 256, black},
+                        Case{"the period-2 bulb never escapes", -1, 0, 256, black},
+                        // The counter reaches the limit at the failing test itself: Ratio is 7.
+                        Case{"escapes only at the last test", 3, 0, 1, black}}) {
+    View.MaxIterations = c.Limit;
     EXPECT_EQ(ColourOf(c.Re, c.Im), c.Want) << c.Name;
-    EXPECT_EQ(ColourOf(c.Re, c.Im), ReferenceColour(c.Re, c.Im, 256, 4.0f)) << c.Name;
+    EXPECT_EQ(ColourOf(c.Re, c.Im), ReferenceColour(c.Re, c.Im, c.Limit, 4.0f)) << c.Name;
   }
 }
 

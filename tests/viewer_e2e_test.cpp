@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "e2e_checks.h"
 #include "viewer_process.h"
 
 namespace {
@@ -37,33 +41,9 @@ TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
   EXPECT_EQ(status, 0);
 }
 
-// How closely the window comes to show the view, waiting up to two seconds for it to appear.
-double AgreementWith(WindowId window, const TMandelBrotSet& view) {
-  const Image expected = ReferenceImage(view);
-  double best = 0;
-  for (int attempt = 0; attempt < 20 && best < 0.995; ++attempt) {
-    best = std::max(best, ShareMatching(GrabWindow(window, 800, 600), expected));
-    Pause(100);
-  }
-  return best;
-}
-
-// The window shows the set, a left click zooms in and a right click zooms out at the clicked
-// point, and Escape ends the viewer with status 0 and nothing on standard output.
-void ExpectTheSetZoomedByClicks(ViewerProcess& viewer, WindowId window) {
-  TMandelBrotSet expected;
-  EXPECT_GE(AgreementWith(window, expected), 0.995) << "initial view";
-
-  PointAt(window, 300, 200);
-  Xdotool("click 1");
-  expected.SetZoomRect(300, 200, 400, 300, 800, 600);
-  EXPECT_GE(AgreementWith(window, expected), 0.995) << "zoomed in at (300, 200)";
-
-  PointAt(window, 500, 450);
-  Xdotool("click 3");
-  expected.SetZoomRect(500, 450, 1600, 1200, 800, 600);
-  EXPECT_GE(AgreementWith(window, expected), 0.995) << "zoomed out at (500, 450)";
-
+// After the clicks, Escape ends the viewer with status 0 and nothing on standard output.
+void ExpectTheSetZoomedByClicksAndEscape(ViewerProcess& viewer, WindowId window) {
+  ExpectTheSetZoomedByClicks(window);
   Xdotool("key Escape");
   EXPECT_EQ(viewer.WaitForExit(), 0);
   EXPECT_EQ(viewer.Stdout().find("Shader object"), std::string::npos)
@@ -71,17 +51,42 @@ void ExpectTheSetZoomedByClicks(ViewerProcess& viewer, WindowId window) {
 }
 
 TEST_F(RunningViewer, ShowsTheSetAndZoomsAtTheClickedPoint) {
-  ExpectTheSetZoomedByClicks(Viewer, Window);
+  ExpectTheSetZoomedByClicksAndEscape(Viewer, Window);
+}
+
+// What glxinfo prints under the given environment entries.
+std::string GlxInfo(const std::string& environment) {
+  std::string text;
+  if (FILE* out = popen(("env " + environment + " glxinfo 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    while (const size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+    pclose(out);
+  }
+  return text;
+}
+
+// Whether the extension is in glxinfo's lists (Mesa's warning quotes the names it cannot drop).
+bool ListsExtension(const std::string& glxinfo, const std::string& name) {
+  for (size_t at = glxinfo.find(name); at != std::string::npos; at = glxinfo.find(name, at + 1))
+    if (at == 0 || glxinfo[at - 1] != '\'') return true;
+  return false;
 }
 
 // Mesa told to report OpenGL 2.0 without naming GL_ARB_shader_objects: GLEW then leaves the ARB
 // shader-object entry points unresolved and the OpenGL 2.0 ones must stand in.
 TEST(OlderDriver, VersionTwoWithoutArbShaderObjectsStillShowsAndZoomsTheSet) {
+  const std::string override =
+      "MESA_GL_VERSION_OVERRIDE=2.0 MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects";
+  ASSERT_TRUE(ListsExtension(GlxInfo(""), "GL_ARB_shader_objects")) << "the driver has it";
+  const std::string overridden = GlxInfo(override);
+  ASSERT_NE(overridden.find("OpenGL version string: 2.0 "), std::string::npos) << overridden;
+  ASSERT_FALSE(ListsExtension(overridden, "GL_ARB_shader_objects")) << overridden;
+
   ViewerProcess viewer(
       {"MESA_GL_VERSION_OVERRIDE=2.0", "MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects"});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
-  ExpectTheSetZoomedByClicks(viewer, window);
+  ExpectTheSetZoomedByClicksAndEscape(viewer, window);
 }
 
 TEST(OlderDriver, WithoutShadersAWarningBoxEndsTheViewerWithStatusZero) {
@@ -127,14 +132,31 @@ TEST(Viewer, ADisplayThatDoesNotExistEndsItWithStatusOneAndSaysWhy) {
       << viewer.Stderr();
 }
 
-TEST(Viewer, WhenItsDisplayDiesItEndsWithAnErrorInsteadOfHanging) {
+// Points the test's own X connections at another display while it lives.
+class DisplayOverride {
+ public:
+  explicit DisplayOverride(const std::string& display) : Saved(std::getenv("DISPLAY")) {
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~DisplayOverride() {
+    if (Saved.has_value()) setenv("DISPLAY", Saved->c_str(), 1);
+  }
+
+ private:
+  std::optional<std::string> Saved;
+};
+
+TEST(Viewer, WhenItsDisplayDiesItEndsWithStatusOneAndOneLineOnStandardError) {
   PrivateXServer server;
   ViewerProcess viewer({"DISPLAY=" + server.Display});
-  Pause(1500);
-  ASSERT_TRUE(viewer.Running()) << viewer.Stderr();
+  const DisplayOverride lookThere(server.Display);
+  const WindowId window = viewer.WaitForWindow();
+  ASSERT_NE(window, 0u) << viewer.Stderr();
   server.Stop();
   const auto status = viewer.WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the viewer hangs without its display";
-  EXPECT_NE(*status, 0);
-  EXPECT_NE(viewer.Stderr(), "");
+  EXPECT_EQ(*status, 1) << viewer.Stderr();
+  const std::string error = viewer.Stderr();
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -38,11 +40,24 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
   return result;
 }
 
+// Windows come and go while the test looks at them (SDL's probe windows, a viewer that ends), so
+// a request on a window that is gone is no error; Xlib's default would end the test binary.
+int (*DefaultErrorHandler)(Display*, XErrorEvent*) = nullptr;
+int IgnoreVanishedWindows(Display* x, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return DefaultErrorHandler(x, error);
+}
+
+Display* OpenTestDisplay() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { DefaultErrorHandler = XSetErrorHandler(IgnoreVanishedWindows); });
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) throw std::runtime_error("no X display for the test");
+  return x;
+}
+
 struct XConnection {
-  Display* X = XOpenDisplay(nullptr);
-  XConnection() {
-    if (X == nullptr) throw std::runtime_error("no X display for the test");
-  }
+  Display* X = OpenTestDisplay();
   ~XConnection() { XCloseDisplay(X); }
 };
 
@@ -95,7 +110,12 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& environment)
     : ViewerProcess(VIEWER_PATH, environment) {}
 
 ViewerProcess::ViewerProcess(const std::string& program,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment)
+    : ViewerProcess(
+          ViewerLaunch{.Command = {program}, .Environment = environment, .IsMainWindow = {}}) {}
+
+ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launch.IsMainWindow)) {
+  if (launch.Command.empty()) throw std::invalid_argument("no program to start");
   static int serial = 0;
   const std::string base =
       "/tmp/viewer-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -110,7 +130,7 @@ ViewerProcess::ViewerProcess(const std::string& program,
   posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
 
-  std::vector<std::string> changes = environment;
+  std::vector<std::string> changes = launch.Environment;
   // Sanitizer runs give the viewer options of its own (see tests/sanitizers/lsan.supp).
   if (const char* options = std::getenv("VIEWER_ASAN_OPTIONS"))
     changes.push_back(std::string("ASAN_OPTIONS=") + options);
@@ -118,25 +138,25 @@ ViewerProcess::ViewerProcess(const std::string& program,
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string argv0 = program;
-  char* argv[] = {argv0.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& argument : launch.Command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   // A group of its own, so the helper processes it forks (message boxes) end with it.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  if (posix_spawn(&ProcessId, program.c_str(), &actions, &attributes, argv, envp.data()) != 0)
+  if (posix_spawnp(&ProcessId, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
     ProcessId = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (ProcessId < 0) throw std::runtime_error("cannot start " + program);
+  if (ProcessId < 0) throw std::runtime_error("cannot start " + launch.Command[0]);
 }
 
 ViewerProcess::~ViewerProcess() {
-  if (Running()) {
-    kill(-ProcessId, SIGKILL);
-    waitpid(ProcessId, &ExitStatus, 0);
-  }
+  // The group outlives its leader while a helper it forked still runs.
+  kill(-ProcessId, SIGKILL);
+  if (Running()) waitpid(ProcessId, &ExitStatus, 0);
   unlink(OutPath.c_str());
   unlink(ErrPath.c_str());
 }
@@ -173,6 +193,7 @@ WindowId ViewerProcess::PollForWindow(double seconds,
 }
 
 Window ViewerProcess::MainWindow(Display* x) {
+  if (IsMainWindow) return FindTopLevel(x, [&](Window w) { return IsMainWindow(x, w); });
   return FindTopLevel(x, [&](Window w) { return HasPid(x, w, ProcessId); });
 }
 
@@ -203,15 +224,26 @@ PrivateXServer::PrivateXServer() {
     dup2(null, 1);
     dup2(null, 2);
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
   std::string number;
-  char c;
-  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  pollfd reader{.fd = pipeFds[0], .events = POLLIN, .revents = 0};
+  char c = 0;
+  while (Pid > 0 && c != '\n' && Clock::now() < deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (poll(&reader, 1, static_cast<int>(left.count()) + 1) <= 0 || read(pipeFds[0], &c, 1) != 1)
+      break;
+    if (c != '\n') number += c;
+  }
   close(pipeFds[0]);
-  if (Pid < 0 || number.empty()) throw std::runtime_error("Xvfb did not start");
+  if (c != '\n' || number.empty()) {
+    Stop();
+    throw std::runtime_error("Xvfb did not start");
+  }
   Display = ":" + number;
 }
 
@@ -222,8 +254,7 @@ void PrivateXServer::Stop() {
   Pid = -1;
 }
 
-PlainWindow::PlainWindow(int x, int y, int width, int height) : X(XOpenDisplay(nullptr)) {
-  if (X == nullptr) throw std::runtime_error("no X display for the test");
+PlainWindow::PlainWindow(int x, int y, int width, int height) : X(OpenTestDisplay()) {
   Window = XCreateSimpleWindow(X, DefaultRootWindow(X), x, y, width, height, 0, 0, 0);
   XMapWindow(X, Window);
   XSync(X, False);
@@ -237,9 +268,8 @@ void Xdotool(const std::string& arguments) {
 }
 
 void PointAt(WindowId window, int x, int y) {
-  Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+  Xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
           std::to_string(y));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void SendCloseRequest(WindowId window) {

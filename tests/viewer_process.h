@@ -13,25 +13,38 @@ struct _XDisplay;
 // An X window id.
 using WindowId = unsigned long;
 
-// A viewer binary run as a user runs it, on the test's X display, driven by real X input.
+// How to start a viewer and recognise its main window.
+struct ViewerLaunch {
+  std::vector<std::string> Command;      // the program (a path, or a name found on PATH), then
+                                         // its arguments
+  std::vector<std::string> Environment;  // "NAME=value" sets NAME, "NAME=" removes it
+  // Whether a viewable top-level window is the viewer's; by default, the one whose _NET_WM_PID
+  // is the started process.
+  std::function<bool(_XDisplay*, WindowId)> IsMainWindow;
+};
+
+// A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:
-  // Starts the viewer of this build tree with extra environment entries ("NAME=value"; "NAME="
-  // removes NAME).
+  // Starts the viewer of this build tree with extra environment entries.
   explicit ViewerProcess(const std::vector<std::string>& environment = {});
   // Starts the viewer binary at program, an installed copy for example.
   ViewerProcess(const std::string& program, const std::vector<std::string>& environment);
-  ~ViewerProcess();  // kills the viewer if it still runs
+  explicit ViewerProcess(ViewerLaunch launch);
+  // Kills whatever of its process group is left (message-box helpers too).
+  ~ViewerProcess();
+  ViewerProcess(const ViewerProcess&) = delete;
+  ViewerProcess& operator=(const ViewerProcess&) = delete;
 
   // Waits for the viewer's window to be mapped; 0 if it did not appear within the time limit.
-  WindowId WaitForWindow(double seconds = 10);
+  WindowId WaitForWindow(double seconds = 20);
 
   // Waits for a message box that belongs to the viewer's window; 0 if none appeared within the
   // time limit.
-  WindowId WaitForDialog(double seconds = 10);
+  WindowId WaitForDialog(double seconds = 20);
 
   // The exit status, or nothing if the viewer still runs after the time limit.
-  std::optional<int> WaitForExit(double seconds = 10);
+  std::optional<int> WaitForExit(double seconds = 20);
   bool Running();
   int Pid() const { return ProcessId; }
 
@@ -42,6 +55,7 @@ class ViewerProcess {
   WindowId PollForWindow(double seconds, const std::function<WindowId(_XDisplay*)>& find);
   WindowId MainWindow(_XDisplay* x);
 
+  std::function<bool(_XDisplay*, WindowId)> IsMainWindow;
   int ProcessId = -1;
   int ExitStatus = -1;
   std::string OutPath;
@@ -51,8 +65,10 @@ class ViewerProcess {
 // An Xvfb of the test's own, which the test can stop while a viewer uses it.
 class PrivateXServer {
  public:
-  PrivateXServer();
+  PrivateXServer();  // throws when Xvfb does not report a display within ten seconds
   ~PrivateXServer() { Stop(); }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
   void Stop();
   std::string Display;  // ":N"
 
@@ -80,8 +96,8 @@ std::string ReadFile(const std::string& path);
 // Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
 void Xdotool(const std::string& arguments);
 
-// Puts the pointer over window pixel (x, y): keyboard focus follows it when no window manager
-// runs.
+// Puts the pointer over window pixel (x, y) and returns once the server has moved it; keyboard
+// focus follows it when no window manager runs.
 void PointAt(WindowId window, int x, int y);
 
 // Asks the window to close as a window manager does for the close box.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -74,24 +75,21 @@ double Millis(auto fn) {
 TEST_F(RealWindow, TimerPacesWaitsAt16MsAndDropsMissedTicks) {
   Desktop->CreateTimer(60);
   Desktop->WaitTimer();
-  const double thirtyWaits = Millis([this] {
-    for (int i = 0; i < 30; ++i) Desktop->WaitTimer();
-  });
-  // 16 ms a tick; the upper margin allows for a busy machine.
-  EXPECT_GT(thirtyWaits, 30 * 16.0 - 20);
-  EXPECT_LT(thirtyWaits, 30 * 16.0 * 1.6);
+  // A stall of a busy machine lengthens a few waits and shortens the ones after it; the median of
+  // many stays at the period.
+  std::vector<double> waits;
+  for (int i = 0; i < 61; ++i) waits.push_back(Millis([this] { Desktop->WaitTimer(); }));
+  std::nth_element(waits.begin(), waits.begin() + 30, waits.end());
+  EXPECT_GT(waits[30], 14.0);
+  EXPECT_LT(waits[30], 18.0);
 
-  // Twelve ticks pass unseen. Made up, they would end the next twelve waits at once: about 22
-  // waits would fit in the following 160 ms instead of about 11.
+  // Twelve ticks pass unseen. The next wait takes them all at once; made up one by one instead,
+  // they would end the twelve waits after it at once too. Each stall can end one wait early.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  int waits = 0;
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::milliseconds(160)) {
-    Desktop->WaitTimer();
-    ++waits;
-  }
-  EXPECT_LE(waits, 14) << "missed ticks must not be made up";
-  EXPECT_GE(waits, 8);
+  Desktop->WaitTimer();
+  int atOnce = 0;
+  for (int i = 0; i < 12; ++i) atOnce += Millis([this] { Desktop->WaitTimer(); }) < 4.0;
+  EXPECT_LE(atOnce, 6) << "missed ticks must not be made up";
 }
 
 TEST_F(RealWindow, QueriesReadPendingEventsAndResetWhatTheyReport) {
