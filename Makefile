@@ -10,7 +10,7 @@ test: TESTS = ON
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
 	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils \
-	lintian appstream man-db
+	lintian appstream man-db weston
 BENCH_PACKAGES := libxdamage-dev
 
 .PHONY: all build run install test bench deps test-deps package clean

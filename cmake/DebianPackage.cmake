@@ -4,16 +4,6 @@
 
 set(DEBIAN_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/mandelbrot-viewer)
 
-# gzip -9n, as Debian wants manual pages and changelogs: best compression, no name or time stamp.
-function(gzip_file input output)
-  add_custom_command(
-    OUTPUT ${output}
-    COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${input} ${output}
-    DEPENDS ${input}
-    COMMENT "Compressing ${output}"
-    VERBATIM)
-endfunction()
-
 # The copyright file in Debian's machine-readable format, with the terms of LICENSE.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -48,9 +38,7 @@ A left click zooms in on the point under the pointer, a right click zooms
 back out. It needs an OpenGL driver that can run GLSL shaders; Mesa's
 software renderer will do.")
 # The project has no public address yet: the reserved .invalid domain says so.
-set(PACKAGE_MAINTAINER "Mandelbrot Viewer developers <developers@mandelbrot-viewer.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT "Mandelbrot Viewer developers <developers@mandelbrot-viewer.invalid>")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
