@@ -85,9 +85,12 @@ TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZero
                                      "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="},
                      .IsMainWindow = {}});
     ExpectTheSetZoomedByClicks(output);
+    // Weston takes no keyboard focus of its own, and an X viewer run earlier on this server
+    // leaves the focus on no window at all; a window manager would give it to Weston.
+    Xdotool("windowfocus --sync " + std::to_string(output));
     PointAt(output, 400, 300);
     Xdotool("key Escape");
-    EXPECT_EQ(viewer.WaitForExit(), 0) << viewer.Stderr();
+    EXPECT_EQ(viewer.WaitForExit(), 0) << viewer.Stderr() << weston.Stderr();
   }
 
   // Weston ends cleanly on SIGTERM, as a session manager stops it.
