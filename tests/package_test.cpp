@@ -117,7 +117,7 @@ TEST_F(DebianPackage, ControlFieldsDescribeTheViewer) {
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(Field(name), value) << name;
 
-  // A team, reachable by mail, in the "Name <address>" form.
+  // The developers as a team, in the "Name <address>" form lintian wants.
   EXPECT_TRUE(std::regex_match(Field("Maintainer"),
                                std::regex("Mandelbrot Viewer developers <[^@ ]+@[^@ ]+\\.[^@ ]+>")))
       << Field("Maintainer");
@@ -283,13 +283,17 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
   fs::remove(bare);
 }
 
-TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
-  ViewerProcess viewer((Root / Program).string(), {});
+void ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape(const std::string& program) {
+  ViewerProcess viewer(program, {});
   const WindowId window = viewer.WaitForWindow();
-  ASSERT_NE(window, 0u) << viewer.Stderr();
+  ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
   PointAt(window, 400, 300);
   Xdotool("key Escape");
-  EXPECT_EQ(viewer.WaitForExit(), 0) << viewer.Stderr();
+  EXPECT_EQ(viewer.WaitForExit(), 0) << program << ": " << viewer.Stderr();
+}
+
+TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
+  ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape((Root / Program).string());
 }
 
 // Purges the package when the test ends, however it ends.
@@ -315,13 +319,7 @@ TEST_F(DebianPackage, AptInstallsRunsAndPurgesItLeavingNothingBehind) {
                    Quoted(Deb));
     ASSERT_EQ(install.Status, 0) << install.Output;
     ASSERT_TRUE(Installed());
-
-    ViewerProcess viewer("/usr/bin/mandelbrot-viewer", {});
-    const WindowId window = viewer.WaitForWindow();
-    ASSERT_NE(window, 0u) << viewer.Stderr();
-    PointAt(window, 400, 300);
-    Xdotool("key Escape");
-    EXPECT_EQ(viewer.WaitForExit(), 0) << viewer.Stderr();
+    ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape("/usr/bin/mandelbrot-viewer");
   }
 
   EXPECT_FALSE(Installed());
