@@ -67,7 +67,8 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
   SetSwapInterval(0);
   PumpEvents();
-  Input = InputState{};
+  // Presses made while the window was coming up do not count; a close request does.
+  Input.ClearHits();
 }
 
 void SdlPlatform::PumpEvents() {

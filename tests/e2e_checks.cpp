@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -11,19 +12,6 @@ namespace {
 constexpr double MinimumAgreement = 0.995;
 
 }  // namespace
-
-TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom) {
-  const double width = double(view.RealMax) - view.RealMin;
-  const double height = double(view.ImaginaryMax) - view.ImaginaryMin;
-  const double centreRe = view.RealMin + width * x / 800;
-  const double centreIm = view.ImaginaryMin + height * y / 600;
-  TMandelBrotSet next = view;
-  next.RealMin = static_cast<float>(centreRe - width / zoom / 2);
-  next.RealMax = static_cast<float>(centreRe + width / zoom / 2);
-  next.ImaginaryMin = static_cast<float>(centreIm - height / zoom / 2);
-  next.ImaginaryMax = static_cast<float>(centreIm + height / zoom / 2);
-  return next;
-}
 
 double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds) {
   const Image expected = ReferenceImage(view);
@@ -34,17 +22,36 @@ double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds
   return best;
 }
 
+namespace {
+
+// Clicks at (x, y) until the window shows the view after the click. A click that arrives before
+// SDL reports the window active (some 200 ms after it gains focus) is cleared with the rest of
+// the input, and the window then goes on showing the view before it.
+double ClickUntilShown(WindowId window, int x, int y, int button, const TMandelBrotSet& before,
+                       const TMandelBrotSet& after) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  double agreement = 0;
+  do {
+    PointAt(window, x, y);
+    Xdotool("click " + std::to_string(button));
+    // A click that was taken shows within a few frames; three seconds leave a wide margin.
+    agreement = AgreementWith(window, after, 3);
+  } while (agreement < MinimumAgreement && std::chrono::steady_clock::now() < deadline &&
+           AgreementWith(window, before, 0) >= MinimumAgreement);
+  return agreement;
+}
+
+}  // namespace
+
 void ExpectTheSetZoomedByClicks(WindowId window) {
-  TMandelBrotSet expected;
-  EXPECT_GE(AgreementWith(window, expected), MinimumAgreement) << "initial view";
+  const TMandelBrotSet initial;
+  EXPECT_GE(AgreementWith(window, initial), MinimumAgreement) << "initial view";
 
-  PointAt(window, 300, 200);
-  Xdotool("click 1");
-  expected = ViewAfterClick(expected, 300, 200, 2);
-  EXPECT_GE(AgreementWith(window, expected), MinimumAgreement) << "zoomed in at (300, 200)";
+  const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
+  EXPECT_GE(ClickUntilShown(window, 300, 200, 1, initial, zoomedIn), MinimumAgreement)
+      << "zoomed in at (300, 200)";
 
-  PointAt(window, 500, 450);
-  Xdotool("click 3");
-  expected = ViewAfterClick(expected, 500, 450, 0.5);
-  EXPECT_GE(AgreementWith(window, expected), MinimumAgreement) << "zoomed out at (500, 450)";
+  const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
+  EXPECT_GE(ClickUntilShown(window, 500, 450, 3, zoomedIn, zoomedOut), MinimumAgreement)
+      << "zoomed out at (500, 450)";
 }

@@ -157,8 +157,7 @@ TEST_F(Installed, InstalledProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
   PointAt(window, 400, 300);
-  Xdotool("key Escape");
-  EXPECT_EQ(viewer.WaitForExit(), 0) << viewer.Stderr();
+  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << viewer.Stderr();
 }
 
 }  // namespace

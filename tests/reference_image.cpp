@@ -69,3 +69,16 @@ double ShareMatching(const Image& a, const Image& b) {
             std::abs(a[i].B - b[i].B) <= 1;
   return static_cast<double>(same) / static_cast<double>(a.size());
 }
+
+TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom) {
+  const double width = double(view.RealMax) - view.RealMin;
+  const double height = double(view.ImaginaryMax) - view.ImaginaryMin;
+  const double centreRe = view.RealMin + width * x / 800;
+  const double centreIm = view.ImaginaryMin + height * y / 600;
+  TMandelBrotSet next = view;
+  next.RealMin = static_cast<float>(centreRe - width / zoom / 2);
+  next.RealMax = static_cast<float>(centreRe + width / zoom / 2);
+  next.ImaginaryMin = static_cast<float>(centreIm - height / zoom / 2);
+  next.ImaginaryMax = static_cast<float>(centreIm + height / zoom / 2);
+  return next;
+}

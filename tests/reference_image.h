@@ -20,3 +20,8 @@ Image ReferenceImage(const TMandelBrotSet& view, int width = 800, int height = 6
 
 // The share of pixels whose channels all differ by at most one step.
 double ShareMatching(const Image& a, const Image& b);
+
+// The view that a click at pixel (x, y) of an 800 x 600 window leads to, worked out here rather
+// than by the viewer's zoom code: the clicked point becomes the centre and both extents are
+// divided by zoom (2 for a left click, 0.5 for a right click).
+TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom);

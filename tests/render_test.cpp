@@ -52,13 +52,14 @@ TEST_F(ShadedView, BuildsWithoutDriverMessages) {
 TEST_F(ShadedView, MatchesTheReferenceAtTheInitialViewAndAfterZooming) {
   struct Step {
     const char* Name;
-    int X, Y, W, H;
+    int X, Y;
+    double Zoom;
   };
-  for (const Step& step : {Step{"initial view", 400, 300, 800, 600},
-                           Step{"zoomed in at (300, 200)", 300, 200, 400, 300},
-                           Step{"zoomed in again at (520, 410)", 520, 410, 400, 300},
-                           Step{"zoomed out at (100, 500)", 100, 500, 1600, 1200}}) {
-    View.SetZoomRect(step.X, step.Y, step.W, step.H, 800, 600);
+  for (const Step& step :
+       {Step{"initial view", 400, 300, 1}, Step{"zoomed in at (300, 200)", 300, 200, 2},
+        Step{"zoomed in again at (520, 410)", 520, 410, 2},
+        Step{"zoomed out at (100, 500)", 100, 500, 0.5}}) {
+    View = ViewAfterClick(View, step.X, step.Y, step.Zoom);
     const double agreement = ShareMatching(Draw(View), ReferenceImage(View));
     EXPECT_GE(agreement, MinimumAgreement) << step.Name;
   }
@@ -167,7 +168,7 @@ TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsDrawTheSameImage) {
   CaptureStdout();
   view.InitShader();
   EXPECT_EQ(GetCapturedStdout(), "");
-  view.SetZoomRect(250, 330, 400, 300, 800, 600);
+  view = ViewAfterClick(view, 250, 330, 2);
   glClear(GL_COLOR_BUFFER_BIT);
   view.Render(0, 0, 800, 600);
   EXPECT_GE(ShareMatching(ReadBackBuffer(), ReferenceImage(view)), MinimumAgreement);

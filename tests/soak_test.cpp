@@ -106,8 +106,7 @@ TEST(Soak, AMinuteOfRandomInputLeavesTheViewerAliveAndItsMemoryFlat) {
   EXPECT_LT(after - before, 4 * 1024) << "resident memory grew";
 
   PointAt(window, 400, 300);
-  Xdotool("key Escape");
-  EXPECT_EQ(viewer.WaitForExit(), 0);
+  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0);
   EXPECT_EQ(viewer.Stdout(), "");
 }
 

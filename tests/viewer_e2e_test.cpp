@@ -28,24 +28,20 @@ class RunningViewer : public testing::Test {
 
 TEST_F(RunningViewer, EscapeEndsItWithStatusZero) {
   PointAt(Window, 400, 300);
-  Xdotool("key Escape");
-  EXPECT_EQ(Viewer.WaitForExit(), 0);
+  EXPECT_EQ(Viewer.SendUntilExit("key Escape"), 0);
   EXPECT_EQ(Viewer.Stdout(), "");
 }
 
 TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
   PointAt(Window, 10, 10);
-  Xdotool("keydown Escape");
-  const auto status = Viewer.WaitForExit();
-  Xdotool("keyup Escape");
-  EXPECT_EQ(status, 0);
+  // Held past the server's auto-repeat delay (660 ms), so repeats arrive while it is down.
+  EXPECT_EQ(Viewer.SendUntilExit("keydown Escape sleep 1 keyup Escape"), 0);
 }
 
 // After the clicks, Escape ends the viewer with status 0 and nothing on standard output.
 void ExpectTheSetZoomedByClicksAndEscape(ViewerProcess& viewer, WindowId window) {
   ExpectTheSetZoomedByClicks(window);
-  Xdotool("key Escape");
-  EXPECT_EQ(viewer.WaitForExit(), 0);
+  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0);
   EXPECT_EQ(viewer.Stdout().find("Shader object"), std::string::npos)
       << "Mesa has no messages for these shaders: " << viewer.Stdout();
 }
@@ -114,6 +110,18 @@ TEST_F(RunningViewer, CloseRequestEndsItWithStatusZero) {
   EXPECT_TRUE(Viewer.Running()) << "the viewer must run until asked to stop";
   SendCloseRequest(Window);
   EXPECT_EQ(Viewer.WaitForExit(), 0);
+}
+
+// The window shows before the GL context and the shaders are ready; a close request that arrives
+// meanwhile still counts.
+TEST(Viewer, CloseRequestAsSoonAsTheWindowShowsEndsItWithStatusZero) {
+  for (int run = 0; run < 3; ++run) {
+    ViewerProcess viewer;
+    const WindowId window = viewer.WaitForWindow();
+    ASSERT_NE(window, 0u) << viewer.Stderr();
+    SendCloseRequest(window);
+    EXPECT_EQ(viewer.WaitForExit(), 0) << "run " << run;
+  }
 }
 
 TEST(Viewer, WithoutAnyDisplayItExitsWithStatusOneAndSaysWhy) {

@@ -181,6 +181,16 @@ std::optional<int> ViewerProcess::WaitForExit(double seconds) {
   return 128 + WTERMSIG(ExitStatus);
 }
 
+std::optional<int> ViewerProcess::SendUntilExit(const std::string& xdotoolArguments,
+                                                double seconds) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Running() && Clock::now() < deadline) {
+    Xdotool(xdotoolArguments);
+    WaitForExit(1);
+  }
+  return WaitForExit(0);
+}
+
 WindowId ViewerProcess::PollForWindow(double seconds,
                                       const std::function<WindowId(Display*)>& find) {
   XConnection display;

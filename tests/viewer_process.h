@@ -45,6 +45,11 @@ class ViewerProcess {
 
   // The exit status, or nothing if the viewer still runs after the time limit.
   std::optional<int> WaitForExit(double seconds = 20);
+
+  // Sends the xdotool input ("key Escape", ...) again every so often until the viewer ends, and
+  // returns its exit status as WaitForExit does. SDL reports a window active some 200 ms after
+  // it gains focus, and the viewer then clears its input, so a first key press can be lost.
+  std::optional<int> SendUntilExit(const std::string& xdotoolArguments, double seconds = 20);
   bool Running();
   int Pid() const { return ProcessId; }
 

@@ -1,0 +1,52 @@
+// The end-to-end harness itself: what it leaves behind and what it survives.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "viewer_process.h"
+
+namespace {
+
+// Whether pid names a process that has not ended (a zombie has ended).
+bool Alive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, name, state;
+  return stat >> pidField >> name >> state && state != "Z";
+}
+
+TEST(Harness, KillsWhatTheViewerLeftInItsGroup) {
+  int helper = 0;
+  {
+    // The leader ends at once; the helper it started lives on in its group, as a message box
+    // process would.
+    ViewerProcess process(ViewerLaunch{
+        .Command = {"sh", "-c", "sleep 1000 & echo $!"}, .Environment = {}, .IsMainWindow = {}});
+    ASSERT_EQ(process.WaitForExit(), 0);
+    helper = std::stoi(process.Stdout());
+    ASSERT_TRUE(Alive(helper));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Alive(helper) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(Alive(helper));
+}
+
+TEST(Harness, AWindowThatIsGoneIsNoError) {
+  // Xlib's default handler would end the test binary here.
+  const WindowId gone = [] {
+    const PlainWindow window(0, 0, 10, 10);
+    return window.Id();
+  }();
+  // The server destroys it once it has seen the connection close.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::pair<int, int> size = WindowSize(gone);
+  while (size != std::make_pair(0, 0) && std::chrono::steady_clock::now() < deadline)
+    size = WindowSize(gone);
+  EXPECT_EQ(size, std::make_pair(0, 0));
+}
+
+}  // namespace
