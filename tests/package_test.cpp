@@ -288,8 +288,7 @@ void ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape(const std::string& prog
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
   PointAt(window, 400, 300);
-  Xdotool("key Escape");
-  EXPECT_EQ(viewer.WaitForExit(), 0) << program << ": " << viewer.Stderr();
+  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << program << ": " << viewer.Stderr();
 }
 
 TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {

@@ -75,6 +75,9 @@ TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZero
   const WindowId output = weston.WaitForWindow();
   ASSERT_NE(output, 0u) << weston.Stderr();
   ASSERT_TRUE(WaitForSocket(weston, runtime.Path + "/" + socket, 20)) << weston.Stderr();
+  // Weston takes no keyboard focus of its own, and an X viewer run earlier on this server leaves
+  // the focus on no window at all; a window manager would give it to Weston.
+  Xdotool("windowfocus --sync " + std::to_string(output));
 
   {
     // Without DISPLAY the viewer has no X server to fall back on: what shows up in Weston's
@@ -85,12 +88,8 @@ TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZero
                                      "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="},
                      .IsMainWindow = {}});
     ExpectTheSetZoomedByClicks(output);
-    // Weston takes no keyboard focus of its own, and an X viewer run earlier on this server
-    // leaves the focus on no window at all; a window manager would give it to Weston.
-    Xdotool("windowfocus --sync " + std::to_string(output));
     PointAt(output, 400, 300);
-    Xdotool("key Escape");
-    EXPECT_EQ(viewer.WaitForExit(), 0) << viewer.Stderr() << weston.Stderr();
+    EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << viewer.Stderr() << weston.Stderr();
   }
 
   // Weston ends cleanly on SIGTERM, as a session manager stops it.
