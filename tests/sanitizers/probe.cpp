@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+void* volatile Lost = nullptr;
+
 int main(int argc, char** argv) {
   if (argc < 2) return 0;
   if (std::strcmp(argv[1], "address") == 0) {
@@ -16,9 +18,8 @@ int main(int argc, char** argv) {
     return large + argc;  // signed overflow
   }
   if (std::strcmp(argv[1], "leak") == 0) {
-    static void* volatile lost = nullptr;
-    lost = std::malloc(64);
-    lost = nullptr;
+    Lost = std::malloc(64);
+    Lost = nullptr;  // the only pointer to the block is gone
   }
   return 0;
 }
