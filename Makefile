@@ -1,6 +1,6 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make install` installs it
 # (into PREFIX when given), `make package` builds the Debian package, `make test` runs every test
-# (on a private Xvfb when there is no display), `make bench` prints performance figures.
+# (always on a private Xvfb, never on your desktop), `make bench` prints performance figures.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # The tests need the test packages, so only `make test` configures them.
