@@ -1,6 +1,6 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make install` installs it
-# (into PREFIX when given), `make test` runs every test (on a private Xvfb when there is no
-# display), `make bench` prints performance figures.
+# (into PREFIX when given), `make package` builds the Debian package, `make test` runs every test
+# (always on a private Xvfb, never on your desktop), `make bench` prints performance figures.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # The tests need the test packages, so only `make test` configures them.
@@ -9,10 +9,11 @@ test: TESTS = ON
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
-	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils
+	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils \
+	lintian appstream man-db weston
 BENCH_PACKAGES := libxdamage-dev
 
-.PHONY: all build run install test bench deps test-deps clean windows windows-test-deps
+.PHONY: all build run install test bench deps test-deps package clean windows windows-test-deps
 
 all: build
 
@@ -43,7 +44,7 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
 SANITIZED_TESTS := unit_tests window_tests viewer_e2e_tests sanitizer_probe
 
-test: test-deps build
+test: test-deps build package
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
@@ -56,6 +57,19 @@ bench: test-deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_BENCHMARKS=ON
 	cmake --build $(BUILD) --parallel --target mandelbrot-bench
 	tools/with-display ./$(BUILD)/bench/mandelbrot-bench
+
+# The Debian package, $(BUILD)/mandelbrot-viewer_<version>_<arch>.deb, from a build tree of its
+# own compiled with the hardening flags dpkg-buildflags gives (all of them, immediate binding too).
+PACKAGE_PACKAGES := dpkg-dev file
+package: export DEB_BUILD_MAINT_OPTIONS := hardening=+all
+package: deps
+	@tools/install-deps $(PACKAGE_PACKAGES)
+	cmake -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+		-DWARNINGS_AS_ERRORS=$(WERROR) \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(BUILD)-deb --parallel
+	cpack --config $(BUILD)-deb/CPackConfig.cmake -B $(BUILD)
 
 # Windows x64: cross-compiled with MinGW-w64 into $(WINDOWS_BUILD), with SDL2 and GLEW built from
 # Debian's source packages (kept per version in $(WINDOWS_BUILD)/deps). Makes
@@ -84,4 +98,4 @@ windows: deps
 	cmake --build $(WINDOWS_BUILD) --parallel
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-deb $(WINDOWS_BUILD)

@@ -1,6 +1,7 @@
 // `cmake --install` of this build tree into a fresh prefix, looked at as a desktop environment and
 // a user meet it: the files in their places, icons of the sizes their folders promise, a menu
-// entry that names the installed program and icon, and the installed program running.
+// entry that names the installed program and icon, and the installed program running. The Debian
+// package (package_test.cpp) holds the same files and Debian's own documents.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 
 const std::string Bin = INSTALL_BINDIR;
 const std::string Data = INSTALL_DATADIR;
+const std::string Mandir = INSTALL_MANDIR;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -91,7 +93,7 @@ fs::path Installed::Prefix;
 int Installed::InstallStatus = -1;
 std::string Installed::InstallLog;
 
-TEST_F(Installed, PutsTheProgramItsMenuEntryAndIconsInTheirPlacesAndNothingElse) {
+TEST_F(Installed, PutsTheProgramItsDesktopFilesAndManualInTheirPlacesAndNothingElse) {
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(Prefix))
     if (!entry.is_directory()) files.insert(fs::relative(entry.path(), Prefix).string());
@@ -100,6 +102,8 @@ TEST_F(Installed, PutsTheProgramItsMenuEntryAndIconsInTheirPlacesAndNothingElse)
       Data + "/applications/mandelbrot-viewer.desktop",
       Data + "/icons/hicolor/48x48/apps/mandelbrot-viewer.png",
       Data + "/icons/hicolor/128x128/apps/mandelbrot-viewer.png",
+      Data + "/metainfo/invalid.mandelbrot_viewer.viewer.metainfo.xml",
+      Mandir + "/man1/mandelbrot-viewer.1.gz",
   };
   EXPECT_EQ(files, expected);
 

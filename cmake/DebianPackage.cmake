@@ -1,0 +1,54 @@
+# The Debian package: `cpack -G DEB` in a build tree configured by `make package`, which passes
+# the hardening flags of dpkg-buildflags. Besides what `cmake --install` installs, the package
+# carries the Debian-only files of the "debian" component: the copyright file and the changelog.
+
+set(DEBIAN_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/mandelbrot-viewer)
+
+# The copyright file in Debian's machine-readable format, with the terms of LICENSE.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${licence}")
+set(LICENSE_COPYRIGHT ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^.*\nCopyright [^\n]*\n\n" "" terms "${licence}")
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")  # a paragraph break is a line holding " ."
+string(REPLACE "\n" "\n " terms "${terms}")
+set(LICENSE_TERMS " ${terms}")
+configure_file(packaging/debian/copyright.in debian/copyright @ONLY)
+
+gzip_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+          ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${DEBIAN_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+# Stripped as dh_strip does it: every symbol, and the .comment and .note sections too.
+install(CODE "execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mandelbrot-viewer\"
+                COMMAND_ERROR_IS_FATAL ANY)"
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_PACKAGE_NAME mandelbrot-viewer)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive Mandelbrot set viewer drawn by the GPU")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Mandelbrot Viewer shows the Mandelbrot set in an 800 x 600 window, computed
+for every pixel by an OpenGL fragment shader about sixty times a second.
+A left click zooms in on the point under the pointer, a right click zooms
+back out. It needs an OpenGL driver that can run GLSL shaders; Mesa's
+software renderer will do.")
+# The project has no public address yet: the reserved .invalid domain says so.
+set(CPACK_PACKAGE_CONTACT "Mandelbrot Viewer developers <developers@mandelbrot-viewer.invalid>")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Both components go into the one package, the program's first.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+include(CPack)

@@ -1,0 +1,333 @@
+// The Debian package that `make package` leaves in the build tree, looked at as Debian's own
+// tools, apt, a desktop and a user meet it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "viewer_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Deb = DEB_PATH;
+const std::string Program = "usr/bin/mandelbrot-viewer";
+const std::string Desktop = "usr/share/applications/mandelbrot-viewer.desktop";
+const std::string Metainfo = "usr/share/metainfo/invalid.mandelbrot_viewer.viewer.metainfo.xml";
+const std::string Manual = "usr/share/man/man1/mandelbrot-viewer.1.gz";
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+struct CommandResult {
+  int Status = -1;
+  std::string Output;  // standard output and standard error
+};
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(("{ " + command + "; } 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+    result.Output.append(buffer, read);
+  const int status = pclose(pipe);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Field(const std::string& name) {
+  std::string value = RunCommand("dpkg-deb --field " + Quoted(Deb) + " " + name).Output;
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// Package names of a Depends field, without their version constraints.
+std::set<std::string> DependencyNames(const std::string& depends) {
+  std::set<std::string> names;
+  static const std::regex name("(^|,)\\s*([a-z0-9][a-z0-9+.-]+)");
+  for (std::sregex_iterator m(depends.begin(), depends.end(), name), end; m != end; ++m)
+    names.insert((*m)[2]);
+  return names;
+}
+
+// The package's entries as dpkg-deb lists them: path (without "./") to "mode owner".
+std::map<std::string, std::string> Contents() {
+  std::map<std::string, std::string> entries;
+  for (const std::string& line : Lines(RunCommand("dpkg-deb --contents " + Quoted(Deb)).Output)) {
+    std::istringstream columns(line);
+    std::string mode, owner, size, date, time, path;
+    columns >> mode >> owner >> size >> date >> time >> path;
+    if (path.starts_with("./")) path.erase(0, 2);
+    if (path.ends_with('/')) path.pop_back();
+    if (!path.empty()) entries[path] = mode + " " + owner;
+  }
+  return entries;
+}
+
+// The package unpacked once with dpkg-deb -x, for all the tests, and removed after them.
+class DebianPackage : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/viewer-deb-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    Root = pattern;
+    Unpacked = RunCommand("dpkg-deb -x " + Quoted(Deb) + " " + Quoted(Root.string()));
+  }
+  static void TearDownTestSuite() {
+    if (!Root.empty()) fs::remove_all(Root);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(Deb)) << Deb << " is missing: `make package` builds it";
+    ASSERT_FALSE(Root.empty()) << "no temporary folder";
+    ASSERT_EQ(Unpacked.Status, 0) << Unpacked.Output;
+  }
+
+  static fs::path Root;
+  static CommandResult Unpacked;
+};
+
+fs::path DebianPackage::Root;
+CommandResult DebianPackage::Unpacked;
+
+TEST_F(DebianPackage, ControlFieldsDescribeTheViewer) {
+  const std::map<std::string, std::string> expected = {
+      {"Package", "mandelbrot-viewer"},
+      {"Version", PACKAGE_VERSION},
+      {"Architecture", PACKAGE_ARCHITECTURE},
+      {"Section", "graphics"},
+      {"Priority", "optional"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(Field(name), value) << name;
+
+  // The developers as a team, in the "Name <address>" form lintian wants.
+  EXPECT_TRUE(std::regex_match(Field("Maintainer"),
+                               std::regex("Mandelbrot Viewer developers <[^@ ]+@[^@ ]+\\.[^@ ]+>")))
+      << Field("Maintainer");
+
+  const std::vector<std::string> description = Lines(Field("Description"));
+  ASSERT_GE(description.size(), 2u) << "a synopsis and a description paragraph";
+  EXPECT_LE(description[0].size(), 80u) << description[0];
+  for (size_t i = 1; i < description.size(); ++i)
+    EXPECT_TRUE(description[i].starts_with(' ')) << "continuation line: " << description[i];
+}
+
+TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
+  const std::set<std::string> depends = DependencyNames(Field("Depends"));
+  const std::string multiarch =
+      Lines(RunCommand("dpkg-architecture -qDEB_HOST_MULTIARCH").Output).at(0);
+  const std::regex needed("\\(NEEDED\\).*\\[(.+)\\]");
+  int libraries = 0;
+  for (const std::string& line :
+       Lines(RunCommand("readelf -dW " + Quoted((Root / Program).string())).Output)) {
+    std::smatch library;
+    if (!std::regex_search(line, library, needed)) continue;
+    ++libraries;
+    const CommandResult owner =
+        RunCommand("dpkg -S " + Quoted("*/" + multiarch + "/" + library[1].str()));
+    ASSERT_EQ(owner.Status, 0) << owner.Output;
+    const std::string package = owner.Output.substr(0, owner.Output.find_first_of(":"));
+    EXPECT_TRUE(depends.contains(package))
+        << library[1] << " comes from " << package << ", which Depends does not name";
+  }
+  EXPECT_GE(libraries, 3) << "libc, SDL2 and GLEW at least";
+}
+
+TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocuments) {
+  const std::string dir = "drwxr-xr-x root/root", file = "-rw-r--r-- root/root";
+  const std::map<std::string, std::string> expected = {
+      {"usr", dir},
+      {"usr/bin", dir},
+      {Program, "-rwxr-xr-x root/root"},
+      {"usr/share", dir},
+      {"usr/share/applications", dir},
+      {Desktop, file},
+      {"usr/share/doc", dir},
+      {"usr/share/doc/mandelbrot-viewer", dir},
+      {"usr/share/doc/mandelbrot-viewer/changelog.gz", file},
+      {"usr/share/doc/mandelbrot-viewer/copyright", file},
+      {"usr/share/icons", dir},
+      {"usr/share/icons/hicolor", dir},
+      {"usr/share/icons/hicolor/128x128", dir},
+      {"usr/share/icons/hicolor/128x128/apps", dir},
+      {"usr/share/icons/hicolor/128x128/apps/mandelbrot-viewer.png", file},
+      {"usr/share/icons/hicolor/48x48", dir},
+      {"usr/share/icons/hicolor/48x48/apps", dir},
+      {"usr/share/icons/hicolor/48x48/apps/mandelbrot-viewer.png", file},
+      {"usr/share/man", dir},
+      {"usr/share/man/man1", dir},
+      {Manual, file},
+      {"usr/share/metainfo", dir},
+      {Metainfo, file},
+  };
+  EXPECT_EQ(Contents(), expected);
+}
+
+TEST_F(DebianPackage, ProgramIsStrippedAndBuiltWithDebiansHardeningFlags) {
+  const std::string program = Quoted((Root / Program).string());
+  const std::string sections = RunCommand("readelf -SW " + program).Output;
+  const std::string segments = RunCommand("readelf -lW " + program).Output;
+  const std::string dynamic = RunCommand("readelf -dW " + program).Output;
+  const std::string imports = RunCommand("readelf --dyn-syms -W " + program).Output;
+  struct Check {
+    const char* What;
+    const std::string& Text;
+    const char* Pattern;
+    bool Present;
+  };
+  const Check checks[] = {
+      {"symbol table", sections, "\\.symtab", false},
+      {"debugging sections", sections, "\\.debug_", false},
+      {".comment section", sections, "\\.comment", false},
+      {"position-independent executable (-fPIE, -pie)", segments, "DYN \\(Position-Indep", true},
+      {"read-only relocations (-z relro)", segments, "GNU_RELRO", true},
+      {"immediate binding (-z now)", dynamic, "BIND_NOW", true},
+      {"non-executable stack", segments, "GNU_STACK( +0x[0-9a-f]+){5} RW ", true},
+      {"stack protector (-fstack-protector-strong)", imports, "__stack_chk_fail", true},
+      {"fortified calls (-D_FORTIFY_SOURCE)", imports, "__[a-z]+_chk@", true},
+  };
+  for (const Check& check : checks)
+    EXPECT_EQ(std::regex_search(check.Text, std::regex(check.Pattern)), check.Present)
+        << check.What << (check.Present ? " missing" : " present");
+}
+
+TEST_F(DebianPackage, LintianReportsNoErrorOrWarning) {
+  const CommandResult lintian =
+      RunCommand("lintian --fail-on error,warning --tag-display-limit 0 " + Quoted(Deb));
+  EXPECT_EQ(lintian.Status, 0) << lintian.Output;
+  for (const std::string& line : Lines(lintian.Output))
+    EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:")) << line;
+}
+
+TEST_F(DebianPackage, MenuEntrySoftwareCentreEntryAndManualPassTheirValidators) {
+  struct Validator {
+    std::string Command;
+    std::regex Complaint;  // in the output, a failure even when the status is 0
+  };
+  const std::string root = Quoted(Root.string());
+  const Validator validators[] = {
+      // Hints (that three main categories may list the viewer three times) are no fault.
+      {"desktop-file-validate " + Quoted((Root / Desktop).string()), std::regex("error:|warning:")},
+      // Every metainfo file of the tree, and that the desktop entry it launches is there.
+      {"appstreamcli validate-tree --no-net " + root, std::regex("^[EW]: ")},
+      // The way lintian renders manual pages; groff's warnings go to standard error.
+      {"LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
+           Quoted((Root / Manual).string()) + " >/dev/null",
+       std::regex(".")},
+  };
+  for (const Validator& validator : validators) {
+    const CommandResult result = RunCommand(validator.Command);
+    EXPECT_EQ(result.Status, 0) << validator.Command << "\n" << result.Output;
+    EXPECT_FALSE(std::regex_search(result.Output, validator.Complaint)) << validator.Command << "\n"
+                                                                        << result.Output;
+  }
+}
+
+TEST_F(DebianPackage, SoftwareCentreEntryNamesThePackagedProgram) {
+  const std::string metainfo = ReadFile((Root / Metainfo).string());
+  std::smatch binary;
+  ASSERT_TRUE(std::regex_search(metainfo, binary, std::regex("<binary>([^<]+)</binary>")));
+  EXPECT_TRUE(fs::exists(Root / "usr/bin" / binary[1].str())) << binary[1];
+}
+
+TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
+  const std::string page =
+      RunCommand("MANWIDTH=80 man -l " + Quoted((Root / Manual).string())).Output;
+  for (const char* text : {"NAME", "mandelbrot-viewer - ", "SYNOPSIS", "DESCRIPTION", "CONTROLS",
+                           "Left click", "Right click", "Escape", "WARNING BOX", "EXIT STATUS",
+                           "ENVIRONMENT", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FILES"})
+    EXPECT_NE(page.find(text), std::string::npos) << text << " missing in\n" << page;
+  // whatis and apropos read the NAME line.
+  const CommandResult whatis = RunCommand("lexgrog " + Quoted((Root / Manual).string()));
+  EXPECT_EQ(whatis.Status, 0) << whatis.Output;
+}
+
+TEST_F(DebianPackage, AptResolvesItsDependencies) {
+  // An empty status file makes apt plan for a Debian 12 that has nothing installed yet.
+  const std::string bare = (Root.string() + ".status");
+  std::fclose(std::fopen(bare.c_str(), "w"));
+  const struct {
+    const char* Machine;
+    std::string Options;
+    std::vector<const char*> MustInstall;
+  } cases[] = {
+      {"this machine", "", {}},
+      {"a bare Debian 12",
+       "-o Dir::State::status=" + bare,
+       {"Inst mandelbrot-viewer ", "Inst libsdl2-2.0-0 ", "Inst libglew2.2 "}},
+  };
+  for (const auto& c : cases) {
+    const CommandResult apt =
+        RunCommand("apt-get install --simulate " + c.Options + " " + Quoted(Deb));
+    EXPECT_EQ(apt.Status, 0) << c.Machine << "\n" << apt.Output;
+    for (const char* install : c.MustInstall)
+      EXPECT_NE(apt.Output.find(install), std::string::npos) << c.Machine << "\n" << apt.Output;
+  }
+  fs::remove(bare);
+}
+
+void ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape(const std::string& program) {
+  ViewerProcess viewer(program, {});
+  const WindowId window = viewer.WaitForWindow();
+  ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
+  PointAt(window, 400, 300);
+  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << program << ": " << viewer.Stderr();
+}
+
+TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
+  ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape((Root / Program).string());
+}
+
+// Purges the package when the test ends, however it ends.
+struct PurgeAtEnd {
+  ~PurgeAtEnd() { RunCommand("apt-get purge -y -o DPkg::Lock::Timeout=600 mandelbrot-viewer"); }
+};
+
+bool Installed() {
+  return RunCommand("dpkg-query -W -f='${Status}' mandelbrot-viewer").Output ==
+         "install ok installed";
+}
+
+TEST_F(DebianPackage, AptInstallsRunsAndPurgesItLeavingNothingBehind) {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr || std::string(ci) != "true" || geteuid() != 0)
+    GTEST_SKIP() << "installs into the system: only in CI (CI=true, as root)";
+  ASSERT_FALSE(Installed()) << "mandelbrot-viewer was installed before the test";
+
+  {
+    const PurgeAtEnd purge;
+    const CommandResult install =
+        RunCommand("DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 " +
+                   Quoted(Deb));
+    ASSERT_EQ(install.Status, 0) << install.Output;
+    ASSERT_TRUE(Installed());
+    ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape("/usr/bin/mandelbrot-viewer");
+  }
+
+  EXPECT_FALSE(Installed());
+  // Its files, and its own folder; the others are shared with other packages.
+  for (const auto& [path, mode] : Contents()) {
+    if (!mode.starts_with('d') || path.ends_with("/mandelbrot-viewer")) {
+      EXPECT_FALSE(fs::exists("/" + path)) << "/" << path << " left behind";
+    }
+  }
+}
+
+}  // namespace
