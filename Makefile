@@ -13,7 +13,7 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdoto
 	lintian appstream man-db weston
 BENCH_PACKAGES := libxdamage-dev
 
-.PHONY: all build run install test bench deps test-deps package clean
+.PHONY: all build run install test bench deps test-deps package clean windows windows-test-deps
 
 all: build
 
@@ -24,7 +24,7 @@ test-deps:
 	@tools/install-deps $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)
 	cmake --build $(BUILD) --parallel
 
 run: build
@@ -71,5 +71,31 @@ package: deps
 	cmake --build $(BUILD)-deb --parallel
 	cpack --config $(BUILD)-deb/CPackConfig.cmake -B $(BUILD)
 
+# Windows x64: cross-compiled with MinGW-w64 into $(WINDOWS_BUILD), with SDL2 and GLEW built from
+# Debian's source packages (kept per version in $(WINDOWS_BUILD)/deps). Makes
+# $(WINDOWS_BUILD)/mandelbrot-viewer.exe and the zip users download.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
+# The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick
+# Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
+WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
+	libxrender1 libxxf86vm1
+
+# make test also runs the Windows build under Wine (windows_e2e_tests).
+test: windows-test-deps windows
+test: TEST_OPTIONS = -DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
+
+windows-test-deps:
+	@tools/install-deps $(WINDOWS_TEST_PACKAGES)
+
+windows: deps
+	@tools/install-deps $(WINDOWS_PACKAGES)
+	tools/windows-deps $(WINDOWS_BUILD)/deps $(WINDOWS_TOOLCHAIN)
+	cmake -G Ninja -S . -B $(WINDOWS_BUILD) --toolchain $(WINDOWS_TOOLCHAIN) \
+		-DWINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps -DWARNINGS_AS_ERRORS=$(WERROR) \
+		-DBUILD_TESTING=$(TESTS)
+	cmake --build $(WINDOWS_BUILD) --parallel
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-deb
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-deb $(WINDOWS_BUILD)

@@ -1,6 +1,5 @@
 #include "platform/text_io.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -66,11 +65,6 @@ std::optional<std::u16string> LoadTextFile(const std::string& path) {
   std::u16string text;
   for (char byte : bytes) text.push_back(static_cast<unsigned char>(byte));
   return text;
-}
-
-void WriteStdout(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace platform

@@ -1,0 +1,315 @@
+// The Windows build (make windows) as a Windows user runs it, under Wine on the test's X server:
+// Wine's OpenGL is the same Mesa driver as the Linux viewer's, so the same pictures are expected.
+// One fresh Wine prefix serves the whole run.
+#include <gtest/gtest.h>
+// After gtest, whose names Xlib's macros (None, ...) would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "e2e_checks.h"
+#include "viewer_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Exe = WINDOWS_BUILD "/mandelbrot-viewer.exe";
+const std::string Zip = WINDOWS_BUILD "/mandelbrot-viewer-" PROJECT_VERSION "-windows-x64.zip";
+const std::string Probe = WINDOWS_BUILD "/tests/windows/wine_probe.exe";
+
+// Wine starts slowly on a busy machine (a new prefix's services, then the program itself).
+constexpr double WineSeconds = 120;
+
+const std::vector<std::string> ShaderlessDriver = {
+    "MESA_GL_VERSION_OVERRIDE=1.5", "MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader"};
+
+// A new folder in the temporary folder, removed with everything in it at the end of its scope.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& name)
+      : Path((fs::temp_directory_path() / (name + "-XXXXXX")).string()) {
+    if (mkdtemp(Path.data()) == nullptr) throw std::runtime_error("cannot make " + Path);
+  }
+  ~TemporaryFolder() { fs::remove_all(Path); }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  std::string Path;
+};
+
+class WinePrefix : public testing::Environment {
+ public:
+  void SetUp() override {
+    Folder.emplace("wine-prefix");
+    setenv("WINEPREFIX", Folder->Path.c_str(), 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no Mono or Gecko install prompts
+    setenv("WINEDEBUG", "-all", 1);
+    // A server that stays up between the cases: one that exits after its last program could do so
+    // just as the next case starts one.
+    ASSERT_EQ(std::system(WINESERVER " --persistent"), 0);
+    // Made once here, so that no case's time limit includes it.
+    ASSERT_EQ(std::system(WINE64 " wineboot -i"), 0);
+  }
+  void TearDown() override {
+    // The server saves the prefix's registry as it exits: wait for that before the folder goes.
+    std::system(WINESERVER " -k; " WINESERVER " -w");
+    Folder.reset();
+  }
+
+ private:
+  std::optional<TemporaryFolder> Folder;
+};
+
+[[maybe_unused]] const auto* const Prefix = testing::AddGlobalTestEnvironment(new WinePrefix);
+
+// The path as Windows programs in the prefix see it: drive Z: is the Linux root.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  return windows;
+}
+
+// What the shell command prints on its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (const size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+    pclose(out);
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string WmClass(_XDisplay* x, WindowId window) {
+  XClassHint hint{};
+  if (!XGetClassHint(x, window, &hint)) return "";
+  const std::string name = hint.res_class != nullptr ? hint.res_class : "";
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return name;
+}
+
+// Wine names its X windows' class after the exe; besides the viewer's window there are 1 x 1 and
+// 10 x 10 ones of its own.
+ViewerLaunch UnderWine(const std::vector<std::string>& environment = {}) {
+  return {.Command = {WINE64, Exe},
+          .Environment = environment,
+          .IsMainWindow = [](_XDisplay* x, WindowId window) {
+            XWindowAttributes attributes{};
+            return WmClass(x, window) == "mandelbrot-viewer.exe" &&
+                   XGetWindowAttributes(x, window, &attributes) && attributes.width == 800 &&
+                   attributes.height == 600;
+          }};
+}
+
+// For a failure message: how the viewer whose window did not come ended, if it did.
+std::string Ending(ViewerProcess& viewer) {
+  const std::optional<int> status = viewer.WaitForExit(0);
+  return status ? "exited with status " + std::to_string(*status) : "still running";
+}
+
+// Wine passes keys on to the window that has the X keyboard focus, which the pointer alone does
+// not give it. Only once the viewer draws: a key sent as soon as its window appeared was lost now
+// and then, counted before Wine activated the window and cleared with the activation.
+void PressEscape(WindowId window) {
+  Xdotool("windowfocus --sync " + std::to_string(window));
+  Xdotool("key Escape");
+}
+
+// A viewer started under Wine for the test, with its window mapped.
+class WineViewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    Window = Viewer.WaitForWindow(WineSeconds);
+    ASSERT_NE(Window, 0u) << Ending(Viewer) << Viewer.Stderr();
+  }
+  ViewerProcess Viewer{UnderWine()};
+  WindowId Window = 0;
+};
+
+TEST_F(WineViewer, ShowsTheSetZoomsAtTheClickedPointsAndEndsOnEscape) {
+  ExpectTheSetZoomedByClicks(Window);
+  PressEscape(Window);
+  EXPECT_EQ(Viewer.WaitForExit(WineSeconds), 0);
+  EXPECT_EQ(Viewer.Stdout(), "");
+}
+
+TEST_F(WineViewer, CloseRequestEndsItWithStatusZero) {
+  EXPECT_GE(AgreementWith(Window, TMandelBrotSet()), 0.995) << "the viewer runs its frame loop";
+  SendCloseRequest(Window);
+  EXPECT_EQ(Viewer.WaitForExit(WineSeconds), 0);
+}
+
+struct Control {
+  std::string Class, Text;
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The controls of the dialog box titled "Mandelbrot Viewer", as Windows knows them.
+std::vector<Control> DialogControls() {
+  std::vector<Control> controls;
+  for (const std::string& line :
+       Lines(Output(std::string(WINE64) + " " + Probe + " dialog 'Mandelbrot Viewer'"))) {
+    Control control;
+    const size_t tab = line.find('\t'), rect = line.rfind('\t');
+    control.Class = line.substr(0, tab);
+    control.Text = line.substr(tab + 1, rect - tab - 1);
+    std::istringstream(line.substr(rect + 1)) >> control.Left >> control.Top >> control.Right >>
+        control.Bottom;
+    controls.push_back(control);
+  }
+  return controls;
+}
+
+TEST(WindowsViewer, WithoutShadersAWarningBoxWithTheTextEndsItWithStatusZero) {
+  ViewerProcess viewer(UnderWine(ShaderlessDriver));
+  ASSERT_NE(viewer.WaitForWindow(WineSeconds), 0u) << Ending(viewer) << viewer.Stderr();
+  ASSERT_NE(viewer.WaitForDialog(WineSeconds), 0u) << Ending(viewer) << viewer.Stderr();
+
+  const std::vector<Control> controls = DialogControls();
+  const Control* ok = nullptr;
+  std::set<std::string> texts;
+  for (const Control& control : controls) {
+    texts.insert(control.Text);
+    if (control.Class == "Button") ok = &control;
+  }
+  EXPECT_TRUE(texts.contains("GLSL wird nicht unterstützt.")) << testing::PrintToString(texts);
+  ASSERT_NE(ok, nullptr) << "the box has an OK button";
+  EXPECT_EQ(ok->Text, "OK");
+  EXPECT_TRUE(viewer.Running()) << "the box waits for the user";
+
+  // Wine's screen coordinates are the X screen's.
+  Xdotool("mousemove " + std::to_string((ok->Left + ok->Right) / 2) + " " +
+          std::to_string((ok->Top + ok->Bottom) / 2) + " click 1");
+  EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
+  EXPECT_EQ(viewer.Stdout(), "");
+}
+
+// Mesa reads a replacement for a shader text from MESA_SHADER_READ_PATH, in a file named after
+// the text's SHA-1. The viewer's fragment shader there, asking for an extension that does not
+// exist, still draws the set but gives the driver a warning to report.
+class ShaderWithAWarning : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(Folder.Path + "/FS_" FRAGMENT_SHADER_SHA1 ".glsl")
+        << "#extension GL_ARB_made_up_for_a_warning : warn\n"
+        << ReadFile(FRAGMENT_SHADER);
+  }
+  // Mesa's shader cache would skip the compilation, and with it the warning, on later runs.
+  std::vector<std::string> Replacement() const {
+    return {"MESA_SHADER_READ_PATH=" + Folder.Path, "MESA_SHADER_CACHE_DISABLE=true"};
+  }
+
+  // Everything the viewer wrote to its standard output, up to its exit on Escape once it drew the
+  // set.
+  static std::string ReportsUntilEscape(ViewerLaunch launch) {
+    ViewerProcess viewer(std::move(launch));
+    const WindowId window = viewer.WaitForWindow(WineSeconds);
+    EXPECT_NE(window, 0u) << Ending(viewer) << viewer.Stderr();
+    if (window == 0) return "";
+    EXPECT_GE(AgreementWith(window, TMandelBrotSet()), 0.995);
+    PressEscape(window);
+    EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
+    return viewer.Stdout();
+  }
+
+  std::string OnLinux() const {
+    return ReportsUntilEscape(
+        {.Command = {VIEWER_PATH}, .Environment = Replacement(), .IsMainWindow = {}});
+  }
+
+  TemporaryFolder Folder{"shader-replacement"};
+};
+
+TEST_F(ShaderWithAWarning, ReportsReachRedirectedOutputByteForByteAsOnLinux) {
+  const std::string onLinux = OnLinux();
+  ASSERT_NE(onLinux.find("GL_ARB_made_up_for_a_warning"), std::string::npos) << onLinux;
+  ASSERT_NE(onLinux.find("\n\n"), std::string::npos) << "the log's own line end, then ours";
+
+  EXPECT_EQ(ReportsUntilEscape(UnderWine(Replacement())), onLinux);
+}
+
+TEST_F(ShaderWithAWarning, ReportsReachTheConsoleItWasStartedFrom) {
+  const std::string onLinux = OnLinux();
+  const std::vector<std::string> rows =
+      Lines(onLinux.substr(0, onLinux.find_last_not_of('\n') + 1));
+  ASSERT_FALSE(rows.empty()) << onLinux;
+
+  std::string command = "env";
+  for (const std::string& entry : Replacement()) command += " " + entry;
+  command += std::string(" ") + WINE64 + " " + Probe + " console '" + WindowsPath(Exe) + "' " +
+             std::to_string(rows.size());
+  const std::string shown = Output(command);
+  EXPECT_EQ(Lines(shown), rows);
+}
+
+TEST(WindowsExe, IsAGuiProgramThatNeedsOnlyWindowsOwnDlls) {
+  const std::string headers = Output(MINGW_OBJDUMP " -p " + Exe);
+  EXPECT_NE(headers.find("(Windows GUI)"), std::string::npos) << "no console window of its own";
+
+  const std::set<std::string> windowsOwn = {
+      "advapi32.dll", "gdi32.dll",    "imm32.dll",    "kernel32.dll", "msvcrt.dll",
+      "ole32.dll",    "oleaut32.dll", "opengl32.dll", "setupapi.dll", "shell32.dll",
+      "user32.dll",   "version.dll",  "winmm.dll"};
+  std::set<std::string> imported;
+  const std::string marker = "DLL Name: ";
+  for (std::string line : Lines(headers)) {
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    line = line.substr(at + marker.size());
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    imported.insert(line);
+  }
+  EXPECT_TRUE(imported.contains("opengl32.dll")) << testing::PrintToString(imported);
+  for (const std::string& dll : imported) EXPECT_TRUE(windowsOwn.contains(dll)) << dll;
+}
+
+TEST(WindowsExe, CarriesTheIconAndVersionInformation) {
+  const std::vector<std::string> resources =
+      Lines(Output(std::string(WINE64) + " " + Probe + " resources '" + WindowsPath(Exe) + "'"));
+  EXPECT_EQ(resources, (std::vector<std::string>{
+                           "ProductName\tMandelbrot Viewer", "ProductVersion\t" PROJECT_VERSION,
+                           "FileDescription\tMandelbrot Viewer", "Icon\t16 32 48 128"}));
+}
+
+TEST(WindowsZip, HoldsTheExeTheReadmeAndTheLicences) {
+  const std::string folder = "mandelbrot-viewer-" PROJECT_VERSION "-windows-x64/";
+  const std::vector<std::string> listed = Lines(Output(CMAKE_COMMAND " -E tar tf " + Zip));
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+            (std::set<std::string>{folder, folder + "mandelbrot-viewer.exe", folder + "README.txt",
+                                   folder + "SDL2-LICENSE.txt", folder + "GLEW-LICENSE.txt"}));
+
+  const TemporaryFolder zipFolder("unpacked-zip");
+  const std::string unpacked = zipFolder.Path;
+  ASSERT_EQ(std::system(("cd " + unpacked + " && " CMAKE_COMMAND " -E tar xf " + Zip).c_str()), 0);
+  EXPECT_EQ(ReadFile(unpacked + "/" + folder + "mandelbrot-viewer.exe"), ReadFile(Exe));
+  const std::string readme = ReadFile(unpacked + "/" + folder + "README.txt");
+  EXPECT_NE(readme.find("OpenGL 2.0"), std::string::npos);
+  EXPECT_NE(readme.find("GLSL wird nicht unterstützt."), std::string::npos);
+  EXPECT_NE(ReadFile(unpacked + "/" + folder + "SDL2-LICENSE.txt").find("Sam Lantinga"),
+            std::string::npos);
+  EXPECT_NE(
+      ReadFile(unpacked + "/" + folder + "GLEW-LICENSE.txt").find("OpenGL Extension Wrangler"),
+      std::string::npos);
+}
+
+}  // namespace
