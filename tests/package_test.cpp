@@ -2,10 +2,8 @@
 // tools, apt, a desktop and a user meet it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell.h"
 #include "viewer_process.h"
 
 namespace {
@@ -29,32 +28,13 @@ const std::string Manual = "usr/share/man/man1/mandelbrot-viewer.1.gz";
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-struct CommandResult {
-  int Status = -1;
-  std::string Output;  // standard output and standard error
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(("{ " + command + "; } 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-    result.Output.append(buffer, read);
-  const int status = pclose(pipe);
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+// Runs the command with its standard error joined to its standard output.
+CommandResult RunWithErrors(const std::string& command) {
+  return RunCommand("{ " + command + "; } 2>&1");
 }
 
 std::string Field(const std::string& name) {
-  std::string value = RunCommand("dpkg-deb --field " + Quoted(Deb) + " " + name).Output;
+  std::string value = RunWithErrors("dpkg-deb --field " + Quoted(Deb) + " " + name).Output;
   while (!value.empty() && value.back() == '\n') value.pop_back();
   return value;
 }
@@ -71,7 +51,8 @@ std::set<std::string> DependencyNames(const std::string& depends) {
 // The package's entries as dpkg-deb lists them: path (without "./") to "mode owner".
 std::map<std::string, std::string> Contents() {
   std::map<std::string, std::string> entries;
-  for (const std::string& line : Lines(RunCommand("dpkg-deb --contents " + Quoted(Deb)).Output)) {
+  for (const std::string& line :
+       Lines(RunWithErrors("dpkg-deb --contents " + Quoted(Deb)).Output)) {
     std::istringstream columns(line);
     std::string mode, owner, size, date, time, path;
     columns >> mode >> owner >> size >> date >> time >> path;
@@ -89,7 +70,7 @@ class DebianPackage : public testing::Test {
     char pattern[] = "/tmp/viewer-deb-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     Root = pattern;
-    Unpacked = RunCommand("dpkg-deb -x " + Quoted(Deb) + " " + Quoted(Root.string()));
+    Unpacked = RunWithErrors("dpkg-deb -x " + Quoted(Deb) + " " + Quoted(Root.string()));
   }
   static void TearDownTestSuite() {
     if (!Root.empty()) fs::remove_all(Root);
@@ -132,16 +113,16 @@ TEST_F(DebianPackage, ControlFieldsDescribeTheViewer) {
 TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
   const std::set<std::string> depends = DependencyNames(Field("Depends"));
   const std::string multiarch =
-      Lines(RunCommand("dpkg-architecture -qDEB_HOST_MULTIARCH").Output).at(0);
+      Lines(RunWithErrors("dpkg-architecture -qDEB_HOST_MULTIARCH").Output).at(0);
   const std::regex needed("\\(NEEDED\\).*\\[(.+)\\]");
   int libraries = 0;
   for (const std::string& line :
-       Lines(RunCommand("readelf -dW " + Quoted((Root / Program).string())).Output)) {
+       Lines(RunWithErrors("readelf -dW " + Quoted((Root / Program).string())).Output)) {
     std::smatch library;
     if (!std::regex_search(line, library, needed)) continue;
     ++libraries;
     const CommandResult owner =
-        RunCommand("dpkg -S " + Quoted("*/" + multiarch + "/" + library[1].str()));
+        RunWithErrors("dpkg -S " + Quoted("*/" + multiarch + "/" + library[1].str()));
     ASSERT_EQ(owner.Status, 0) << owner.Output;
     const std::string package = owner.Output.substr(0, owner.Output.find_first_of(":"));
     EXPECT_TRUE(depends.contains(package))
@@ -182,10 +163,10 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocume
 
 TEST_F(DebianPackage, ProgramIsStrippedAndBuiltWithDebiansHardeningFlags) {
   const std::string program = Quoted((Root / Program).string());
-  const std::string sections = RunCommand("readelf -SW " + program).Output;
-  const std::string segments = RunCommand("readelf -lW " + program).Output;
-  const std::string dynamic = RunCommand("readelf -dW " + program).Output;
-  const std::string imports = RunCommand("readelf --dyn-syms -W " + program).Output;
+  const std::string sections = RunWithErrors("readelf -SW " + program).Output;
+  const std::string segments = RunWithErrors("readelf -lW " + program).Output;
+  const std::string dynamic = RunWithErrors("readelf -dW " + program).Output;
+  const std::string imports = RunWithErrors("readelf --dyn-syms -W " + program).Output;
   struct Check {
     const char* What;
     const std::string& Text;
@@ -210,7 +191,7 @@ TEST_F(DebianPackage, ProgramIsStrippedAndBuiltWithDebiansHardeningFlags) {
 
 TEST_F(DebianPackage, LintianReportsNoErrorOrWarning) {
   const CommandResult lintian =
-      RunCommand("lintian --fail-on error,warning --tag-display-limit 0 " + Quoted(Deb));
+      RunWithErrors("lintian --fail-on error,warning --tag-display-limit 0 " + Quoted(Deb));
   EXPECT_EQ(lintian.Status, 0) << lintian.Output;
   for (const std::string& line : Lines(lintian.Output))
     EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:")) << line;
@@ -233,7 +214,7 @@ TEST_F(DebianPackage, MenuEntrySoftwareCentreEntryAndManualPassTheirValidators) 
        std::regex(".")},
   };
   for (const Validator& validator : validators) {
-    const CommandResult result = RunCommand(validator.Command);
+    const CommandResult result = RunWithErrors(validator.Command);
     EXPECT_EQ(result.Status, 0) << validator.Command << "\n" << result.Output;
     EXPECT_FALSE(std::regex_search(result.Output, validator.Complaint)) << validator.Command << "\n"
                                                                         << result.Output;
@@ -249,13 +230,13 @@ TEST_F(DebianPackage, SoftwareCentreEntryNamesThePackagedProgram) {
 
 TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
   const std::string page =
-      RunCommand("MANWIDTH=80 man -l " + Quoted((Root / Manual).string())).Output;
+      RunWithErrors("MANWIDTH=80 man -l " + Quoted((Root / Manual).string())).Output;
   for (const char* text : {"NAME", "mandelbrot-viewer - ", "SYNOPSIS", "DESCRIPTION", "CONTROLS",
                            "Left click", "Right click", "Escape", "WARNING BOX", "EXIT STATUS",
                            "ENVIRONMENT", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FILES"})
     EXPECT_NE(page.find(text), std::string::npos) << text << " missing in\n" << page;
   // whatis and apropos read the NAME line.
-  const CommandResult whatis = RunCommand("lexgrog " + Quoted((Root / Manual).string()));
+  const CommandResult whatis = RunWithErrors("lexgrog " + Quoted((Root / Manual).string()));
   EXPECT_EQ(whatis.Status, 0) << whatis.Output;
 }
 
@@ -275,7 +256,7 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
   };
   for (const auto& c : cases) {
     const CommandResult apt =
-        RunCommand("apt-get install --simulate " + c.Options + " " + Quoted(Deb));
+        RunWithErrors("apt-get install --simulate " + c.Options + " " + Quoted(Deb));
     EXPECT_EQ(apt.Status, 0) << c.Machine << "\n" << apt.Output;
     for (const char* install : c.MustInstall)
       EXPECT_NE(apt.Output.find(install), std::string::npos) << c.Machine << "\n" << apt.Output;
@@ -297,11 +278,11 @@ TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape
 
 // Purges the package when the test ends, however it ends.
 struct PurgeAtEnd {
-  ~PurgeAtEnd() { RunCommand("apt-get purge -y -o DPkg::Lock::Timeout=600 mandelbrot-viewer"); }
+  ~PurgeAtEnd() { RunWithErrors("apt-get purge -y -o DPkg::Lock::Timeout=600 mandelbrot-viewer"); }
 };
 
 bool Installed() {
-  return RunCommand("dpkg-query -W -f='${Status}' mandelbrot-viewer").Output ==
+  return RunWithErrors("dpkg-query -W -f='${Status}' mandelbrot-viewer").Output ==
          "install ok installed";
 }
 
@@ -313,9 +294,9 @@ TEST_F(DebianPackage, AptInstallsRunsAndPurgesItLeavingNothingBehind) {
 
   {
     const PurgeAtEnd purge;
-    const CommandResult install =
-        RunCommand("DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 " +
-                   Quoted(Deb));
+    const CommandResult install = RunWithErrors(
+        "DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 " +
+        Quoted(Deb));
     ASSERT_EQ(install.Status, 0) << install.Output;
     ASSERT_TRUE(Installed());
     ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape("/usr/bin/mandelbrot-viewer");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e_checks.h"
+#include "shell.h"
 #include "viewer_process.h"
 
 namespace {
@@ -52,13 +53,7 @@ TEST_F(RunningViewer, ShowsTheSetAndZoomsAtTheClickedPoint) {
 
 // What glxinfo prints under the given environment entries.
 std::string GlxInfo(const std::string& environment) {
-  std::string text;
-  if (FILE* out = popen(("env " + environment + " glxinfo 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
-    pclose(out);
-  }
-  return text;
+  return RunCommand("env " + environment + " glxinfo 2>&1").Output;
 }
 
 // Whether the extension is in glxinfo's lists (Mesa's warning quotes the names it cannot drop).

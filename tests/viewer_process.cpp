@@ -106,6 +106,19 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+std::function<bool(Display*, WindowId)> WindowOfClass(const std::string& windowClass) {
+  return [windowClass](Display* x, WindowId window) {
+    XClassHint hint{};
+    if (!XGetClassHint(x, window, &hint)) return false;
+    const bool named = hint.res_class != nullptr && hint.res_class == windowClass;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    XWindowAttributes attributes{};
+    return named && XGetWindowAttributes(x, window, &attributes) && attributes.width == 800 &&
+           attributes.height == 600;
+  };
+}
+
 ViewerProcess::ViewerProcess(const std::vector<std::string>& environment)
     : ViewerProcess(VIEWER_PATH, environment) {}
 

@@ -23,6 +23,10 @@ struct ViewerLaunch {
   std::function<bool(_XDisplay*, WindowId)> IsMainWindow;
 };
 
+// Recognises a window started by another program on the viewer's behalf (Wine, a Wayland
+// compositor): an 800 x 600 top-level window whose WM_CLASS class is windowClass.
+std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windowClass);
+
 // A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:

@@ -3,50 +3,18 @@
 // the viewer's surface exactly over it, and X input sent to that window reaches the viewer.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "e2e_checks.h"
+#include "shell.h"
 #include "viewer_process.h"
 
-// After GoogleTest, whose names Xlib's macros (None, Bool) would clash with.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// Weston's output window on the X server: its class, at the size it was asked for.
-bool IsWestonOutput(Display* x, WindowId window) {
-  XClassHint hint{};
-  if (!XGetClassHint(x, window, &hint)) return false;
-  const bool weston = std::string(hint.res_class) == "Weston Compositor";
-  XFree(hint.res_name);
-  XFree(hint.res_class);
-  XWindowAttributes attributes{};
-  return weston && XGetWindowAttributes(x, window, &attributes) && attributes.width == 800 &&
-         attributes.height == 600;
-}
-
-// A private runtime folder (0700, as Wayland wants it) for the compositor's socket, removed at the
-// end.
-struct RuntimeDir {
-  RuntimeDir() {
-    char pattern[] = "/tmp/viewer-wayland-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) Path = pattern;  // mkdtemp makes it 0700
-  }
-  ~RuntimeDir() {
-    if (!Path.empty()) fs::remove_all(Path);
-  }
-  std::string Path;
-};
 
 // Whether the compositor's socket appeared before the time ran out or the compositor ended.
 bool WaitForSocket(ViewerProcess& compositor, const std::string& path, double seconds) {
@@ -60,8 +28,8 @@ bool WaitForSocket(ViewerProcess& compositor, const std::string& path, double se
 }
 
 TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZeroOnEscape) {
-  const RuntimeDir runtime;
-  ASSERT_FALSE(runtime.Path.empty()) << "no runtime folder";
+  // A private runtime folder (0700, as Wayland wants it) for the compositor's socket.
+  const TemporaryFolder runtime("viewer-wayland");
   const std::string socket = "viewer-test";
 
   // Started and recognised by its output window like a viewer; the process group is killed when
@@ -71,7 +39,7 @@ TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZero
                                "--shell=kiosk-shell.so", "--socket=" + socket, "--width=800",
                                "--height=600", "--no-config", "--idle-time=0"},
                    .Environment = {"XDG_RUNTIME_DIR=" + runtime.Path, "WAYLAND_DISPLAY="},
-                   .IsMainWindow = IsWestonOutput});
+                   .IsMainWindow = WindowOfClass("Weston Compositor")});
   const WindowId output = weston.WaitForWindow();
   ASSERT_NE(output, 0u) << weston.Stderr();
   ASSERT_TRUE(WaitForSocket(weston, runtime.Path + "/" + socket, 20)) << weston.Stderr();

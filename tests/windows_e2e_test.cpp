@@ -2,9 +2,6 @@
 // Wine's OpenGL is the same Mesa driver as the Linux viewer's, so the same pictures are expected.
 // One fresh Wine prefix serves the whole run.
 #include <gtest/gtest.h>
-// After gtest, whose names Xlib's macros (None, ...) would replace.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cctype>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "e2e_checks.h"
+#include "shell.h"
 #include "viewer_process.h"
 
 namespace {
@@ -34,19 +32,6 @@ constexpr double WineSeconds = 120;
 
 const std::vector<std::string> ShaderlessDriver = {
     "MESA_GL_VERSION_OVERRIDE=1.5", "MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader"};
-
-// A new folder in the temporary folder, removed with everything in it at the end of its scope.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const std::string& name)
-      : Path((fs::temp_directory_path() / (name + "-XXXXXX")).string()) {
-    if (mkdtemp(Path.data()) == nullptr) throw std::runtime_error("cannot make " + Path);
-  }
-  ~TemporaryFolder() { fs::remove_all(Path); }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  std::string Path;
-};
 
 class WinePrefix : public testing::Environment {
  public:
@@ -81,44 +66,12 @@ std::string WindowsPath(const std::string& path) {
   return windows;
 }
 
-// What the shell command prints on its standard output.
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* out = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
-    pclose(out);
-  }
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string WmClass(_XDisplay* x, WindowId window) {
-  XClassHint hint{};
-  if (!XGetClassHint(x, window, &hint)) return "";
-  const std::string name = hint.res_class != nullptr ? hint.res_class : "";
-  XFree(hint.res_name);
-  XFree(hint.res_class);
-  return name;
-}
-
 // Wine names its X windows' class after the exe; besides the viewer's window there are 1 x 1 and
 // 10 x 10 ones of its own.
 ViewerLaunch UnderWine(const std::vector<std::string>& environment = {}) {
   return {.Command = {WINE64, Exe},
           .Environment = environment,
-          .IsMainWindow = [](_XDisplay* x, WindowId window) {
-            XWindowAttributes attributes{};
-            return WmClass(x, window) == "mandelbrot-viewer.exe" &&
-                   XGetWindowAttributes(x, window, &attributes) && attributes.width == 800 &&
-                   attributes.height == 600;
-          }};
+          .IsMainWindow = WindowOfClass("mandelbrot-viewer.exe")};
 }
 
 // For a failure message: how the viewer whose window did not come ended, if it did.
@@ -167,8 +120,8 @@ struct Control {
 // The controls of the dialog box titled "Mandelbrot Viewer", as Windows knows them.
 std::vector<Control> DialogControls() {
   std::vector<Control> controls;
-  for (const std::string& line :
-       Lines(Output(std::string(WINE64) + " " + Probe + " dialog 'Mandelbrot Viewer'"))) {
+  for (const std::string& line : Lines(
+           RunCommand(std::string(WINE64) + " " + Probe + " dialog 'Mandelbrot Viewer'").Output)) {
     Control control;
     const size_t tab = line.find('\t'), rect = line.rfind('\t');
     control.Class = line.substr(0, tab);
@@ -258,12 +211,12 @@ TEST_F(ShaderWithAWarning, ReportsReachTheConsoleItWasStartedFrom) {
   for (const std::string& entry : Replacement()) command += " " + entry;
   command += std::string(" ") + WINE64 + " " + Probe + " console '" + WindowsPath(Exe) + "' " +
              std::to_string(rows.size());
-  const std::string shown = Output(command);
+  const std::string shown = RunCommand(command).Output;
   EXPECT_EQ(Lines(shown), rows);
 }
 
 TEST(WindowsExe, IsAGuiProgramThatNeedsOnlyWindowsOwnDlls) {
-  const std::string headers = Output(MINGW_OBJDUMP " -p " + Exe);
+  const std::string headers = RunCommand(MINGW_OBJDUMP " -p " + Exe).Output;
   EXPECT_NE(headers.find("(Windows GUI)"), std::string::npos) << "no console window of its own";
 
   const std::set<std::string> windowsOwn = {
@@ -285,7 +238,8 @@ TEST(WindowsExe, IsAGuiProgramThatNeedsOnlyWindowsOwnDlls) {
 
 TEST(WindowsExe, CarriesTheIconAndVersionInformation) {
   const std::vector<std::string> resources =
-      Lines(Output(std::string(WINE64) + " " + Probe + " resources '" + WindowsPath(Exe) + "'"));
+      Lines(RunCommand(std::string(WINE64) + " " + Probe + " resources '" + WindowsPath(Exe) + "'")
+                .Output);
   EXPECT_EQ(resources, (std::vector<std::string>{
                            "ProductName\tMandelbrot Viewer", "ProductVersion\t" PROJECT_VERSION,
                            "FileDescription\tMandelbrot Viewer", "Icon\t16 32 48 128"}));
@@ -293,7 +247,8 @@ TEST(WindowsExe, CarriesTheIconAndVersionInformation) {
 
 TEST(WindowsZip, HoldsTheExeTheReadmeAndTheLicences) {
   const std::string folder = "mandelbrot-viewer-" PROJECT_VERSION "-windows-x64/";
-  const std::vector<std::string> listed = Lines(Output(CMAKE_COMMAND " -E tar tf " + Zip));
+  const std::vector<std::string> listed =
+      Lines(RunCommand(CMAKE_COMMAND " -E tar tf " + Zip).Output);
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
             (std::set<std::string>{folder, folder + "mandelbrot-viewer.exe", folder + "README.txt",
                                    folder + "SDL2-LICENSE.txt", folder + "GLEW-LICENSE.txt"}));

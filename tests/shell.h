@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Shell commands and files for the tests that drive whole programs.
+
+struct CommandResult {
+  int Status = -1;     // the exit status, or -1 if the command did not exit normally
+  std::string Output;  // what it wrote to standard output
+};
+
+// Runs a command line through the shell; standard error goes wherever the line sends it.
+CommandResult RunCommand(const std::string& command);
+
+// The text's lines, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
+// A new folder in the temporary folder (mode 0700), removed with everything in it at the end of
+// its scope; throws when it cannot be made.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& name);
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  std::string Path;
+};
