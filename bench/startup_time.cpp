@@ -79,19 +79,25 @@ StartupComparison CompareStartup(int pairs) {
   const Image initialView = ReferenceImage(TMandelBrotSet{});
   const Image bareColour(static_cast<std::size_t>(ScreenWidth) * ScreenHeight,
                          Rgb{BareRed, BareGreen, BareBlue});
+  const auto viewerMs = [&] { return MeasureStartupMs(VIEWER_PATH, initialView); };
+  const auto bareMs = [&] { return MeasureStartupMs(BARE_WINDOW_PATH, bareColour); };
   // One untimed start of each first: a user's second start finds Mesa's shader cache filled.
-  MeasureStartupMs(VIEWER_PATH, initialView);
-  MeasureStartupMs(BARE_WINDOW_PATH, bareColour);
+  viewerMs();
+  bareMs();
   std::vector<double> viewer, bare, ratio;
   for (int pair = 0; pair < pairs; ++pair) {
-    const bool viewerFirst = pair % 2 == 0;
-    const double first = MeasureStartupMs(viewerFirst ? VIEWER_PATH : BARE_WINDOW_PATH,
-                                          viewerFirst ? initialView : bareColour);
-    const double second = MeasureStartupMs(viewerFirst ? BARE_WINDOW_PATH : VIEWER_PATH,
-                                           viewerFirst ? bareColour : initialView);
-    viewer.push_back(viewerFirst ? first : second);
-    bare.push_back(viewerFirst ? second : first);
-    ratio.push_back(viewer.back() / bare.back());
+    // The order swaps every pair, so that neither program always follows the other.
+    double v = 0, b = 0;
+    if (pair % 2 == 0) {
+      v = viewerMs();
+      b = bareMs();
+    } else {
+      b = bareMs();
+      v = viewerMs();
+    }
+    viewer.push_back(v);
+    bare.push_back(b);
+    ratio.push_back(v / b);
   }
   return {SpreadOf(viewer), SpreadOf(bare), SpreadOf(ratio)};
 }
