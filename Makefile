@@ -1,13 +1,14 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make install` installs it
 # (into PREFIX when given), `make package` builds the Debian package, `make test` runs every test
-# (always on a private Xvfb, never on your desktop), `make bench` prints performance figures.
+# (always on a private Xvfb, never on your desktop), `make check` only the fast ones, `make bench`
+# prints performance figures.
 # Each target installs the Debian packages it needs before CMake configures anything for it, so
 # every command works on a new Debian 12 machine.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # The tests need the test packages, so only `make test` configures them.
 TESTS ?= OFF
-test: TESTS = ON
+test check: TESTS = ON
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 # Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already.
@@ -28,7 +29,7 @@ WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 l
 # must come after the installs it relies on. The builds themselves run in parallel.
 .NOTPARALLEL:
 
-.PHONY: all build run install test bench deps run-deps test-deps package clean windows
+.PHONY: all build run install test check bench deps run-deps test-deps package clean windows
 
 all: build
 
@@ -71,6 +72,12 @@ test: test-deps build package windows
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
 		--no-tests=error --tests-regex '^(unit_tests|window_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
+
+# The everyday loop: the unit tests and the shader lint, no display, in seconds.
+check: test-deps
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
+	cmake --build $(BUILD) --parallel --target unit_tests docs_tests
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error --label-regex '^unit$$'
 
 # Not part of test: it only times, and takes about a minute.
 bench:
