@@ -18,8 +18,14 @@ export SOURCE_DATE_EPOCH
 copy="$work/second-checkout-of-the-same-sources-in-a-folder-with-a-longer-path"
 rm -rf "$work"
 mkdir -p "$copy"
-(cd "$source" && git ls-files -z --cached --others --exclude-standard |
-  tar --null --ignore-failed-read -T - -cf -) |
+source_files() {
+  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . -path './build*' -prune -o -type f -print0
+  fi
+}
+(cd "$source" && source_files | tar --null --ignore-failed-read -T - -cf -) |
   (umask 077 && tar -C "$copy" --no-same-permissions --touch -xf -)
 
 # Whichever of the two locales every Debian system has is not in use now.
