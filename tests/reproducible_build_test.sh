@@ -19,8 +19,8 @@ copy="$work/second-checkout-of-the-same-sources-in-a-folder-with-a-longer-path"
 rm -rf "$work"
 mkdir -p "$copy"
 source_files() {
-  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard
+  if git -c safe.directory="$(pwd -P)" rev-parse --git-dir >/dev/null 2>&1; then
+    git -c safe.directory="$(pwd -P)" ls-files -z --cached --others --exclude-standard
   else
     find . -path './build*' -prune -o -type f -print0
   fi
