@@ -15,15 +15,23 @@ BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev li
 RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0
 # A private X server and real input for the viewer's window (tests and bench).
 DISPLAY_PACKAGES := xvfb xauth x11-utils xdotool procps xfonts-base
+# diffoscope names the cause when a rebuild gives other bytes (reproducible_build).
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
-	desktop-file-utils lintian appstream man-db weston
+	desktop-file-utils lintian appstream man-db weston diffoscope-minimal
 BENCH_PACKAGES := libxdamage-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick libarchive-tools
 # Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
 WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
 	libxrender1 libxxf86vm1
+
+# Every time stamp inside the .deb and the zip is the last commit's date (see
+# tools/source-date-epoch), so the same commit always gives the same bytes.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell tools/source-date-epoch)
+endif
+export SOURCE_DATE_EPOCH
 
 # One target at a time even under -j: apt takes a system-wide lock, and every configure step
 # must come after the installs it relies on. The builds themselves run in parallel.
@@ -86,8 +94,9 @@ bench:
 	cmake --build $(BUILD) --parallel --target mandelbrot-bench
 	tools/with-display ./$(BUILD)/bench/mandelbrot-bench
 
-# The Debian package, $(BUILD)/mandelbrot-viewer_<version>_<arch>.deb, from a build tree of its
-# own compiled with the hardening flags dpkg-buildflags gives (all of them, immediate binding too).
+# The Debian package, $(BUILD)/mandelbrot-viewer_<version>_<arch>.deb, and its SHA256SUMS, from a
+# build tree of its own compiled with the hardening flags dpkg-buildflags gives (all of them,
+# immediate binding too).
 package: export DEB_BUILD_MAINT_OPTIONS := hardening=+all
 package: deps
 	@tools/install-deps $(PACKAGE_PACKAGES)
@@ -96,21 +105,25 @@ package: deps
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(BUILD)-deb --parallel
-	cpack --config $(BUILD)-deb/CPackConfig.cmake -B $(BUILD)
+	@# CPack takes the modes of the folders and files it makes from the umask; time stamps it takes
+	@# from SOURCE_DATE_EPOCH.
+	umask 022 && cpack --config $(BUILD)-deb/CPackConfig.cmake -B $(BUILD)
 
 # Windows x64: cross-compiled with MinGW-w64 into $(WINDOWS_BUILD), with SDL2 and GLEW built from
 # Debian's source packages (kept per version in $(WINDOWS_BUILD)/deps). Makes
-# $(WINDOWS_BUILD)/mandelbrot-viewer.exe and the zip users download.
+# $(WINDOWS_BUILD)/mandelbrot-viewer.exe, the zip users download and its SHA256SUMS.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
+# SDL2 and GLEW for Windows, built once per Debian version; the rebuild test shares them.
+WINDOWS_DEPS ?= $(CURDIR)/$(WINDOWS_BUILD)/deps
 # make test also runs the Windows build under Wine (windows_e2e_tests).
-test: TEST_OPTIONS = -DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
+test: TEST_OPTIONS = -DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD) -DWINDOWS_DEPS_CACHE=$(WINDOWS_DEPS)
 
 windows: deps
 	@tools/install-deps $(WINDOWS_PACKAGES)
-	tools/windows-deps $(WINDOWS_BUILD)/deps $(WINDOWS_TOOLCHAIN)
+	tools/windows-deps $(WINDOWS_DEPS) $(WINDOWS_TOOLCHAIN)
 	cmake -G Ninja -S . -B $(WINDOWS_BUILD) --toolchain $(WINDOWS_TOOLCHAIN) \
-		-DWINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps -DWARNINGS_AS_ERRORS=$(WERROR) \
+		-DWINDOWS_DEPS=$(WINDOWS_DEPS) -DWARNINGS_AS_ERRORS=$(WERROR) \
 		-DBUILD_TESTING=$(TESTS)
 	cmake --build $(WINDOWS_BUILD) --parallel
 

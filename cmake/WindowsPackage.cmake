@@ -4,7 +4,8 @@
 enable_language(RC)
 set_target_properties(mandelbrot-viewer PROPERTIES WIN32_EXECUTABLE ON)
 # -s: the debug information stays in the build tree's objects, out of the shipped exe.
-target_link_options(mandelbrot-viewer PRIVATE -static -s)
+# --no-insert-timestamp: a build time in the PE header would make every build's bytes differ.
+target_link_options(mandelbrot-viewer PRIVATE -static -s -Wl,--no-insert-timestamp)
 
 # The menu icons, in the sizes Windows shows: 16 and 32 pixels from the 48 one, 48 and 128.
 find_program(IMAGEMAGICK_CONVERT convert REQUIRED)
@@ -32,11 +33,35 @@ set(folder ${CMAKE_CURRENT_BINARY_DIR}/${package})
 configure_file(desktop/windows/README.txt ${folder}/README.txt @ONLY NEWLINE_STYLE CRLF)
 set(licences ${SDL2_PREFIX}/share/licenses/SDL2-LICENSE.txt
              ${GLEW_PREFIX}/share/licenses/GLEW-LICENSE.txt)
-add_custom_command(OUTPUT ${zip}
+# The members in a fixed order with fixed owners, modes and times (SOURCE_DATE_EPOCH, the commit's
+# date, when set), so that the zip's bytes depend on neither the umask nor the file system.
+find_program(BSDTAR bsdtar REQUIRED)
+string(TIMESTAMP packed_at "%s" UTC)
+set(exe mandelbrot-viewer${CMAKE_EXECUTABLE_SUFFIX})
+set(members README.txt ${exe})
+foreach(licence IN LISTS licences)
+  cmake_path(GET licence FILENAME name)
+  list(APPEND members ${name})
+endforeach()
+list(SORT members)
+set(mtree "#mtree\n/set type=file uid=0 gid=0 mode=0644 time=${packed_at}.0\n")
+string(APPEND mtree "${package} type=dir mode=0755\n")
+foreach(member IN LISTS members)
+  string(APPEND mtree "${package}/${member}")
+  if(member STREQUAL exe)
+    string(APPEND mtree " mode=0755")
+  endif()
+  string(APPEND mtree "\n")
+endforeach()
+set(mtree_file ${CMAKE_CURRENT_BINARY_DIR}/${package}.mtree)
+file(GENERATE OUTPUT ${mtree_file} CONTENT "${mtree}")
+add_custom_command(OUTPUT ${zip} ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:mandelbrot-viewer> ${licences} ${folder}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${package}
-  DEPENDS mandelbrot-viewer ${licences} ${folder}/README.txt
+  # A zip holds local times: UTC makes them the same everywhere.
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${BSDTAR} -cf ${zip} --format zip @${mtree_file}
+  COMMAND ${CMAKE_COMMAND} -DFILES=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/WriteChecksums.cmake
+  DEPENDS mandelbrot-viewer ${licences} ${folder}/README.txt ${mtree_file}
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   COMMENT "Packing ${package}.zip"
   VERBATIM)

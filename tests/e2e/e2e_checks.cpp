@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "mesa_driver.h"
+
 namespace {
 
 // Orbits near the boundary amplify last-bit differences, so no driver matches every pixel.
@@ -29,13 +31,14 @@ namespace {
 // the input, and the window then goes on showing the view before it.
 double ClickUntilShown(WindowId window, int x, int y, int button, const TMandelBrotSet& before,
                        const TMandelBrotSet& after) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(std::max(20.0, 3 * FrameSeconds()));
   double agreement = 0;
   do {
     PointAt(window, x, y);
     Xdotool("click " + std::to_string(button));
-    // A click that was taken shows within a few frames; three seconds leave a wide margin.
-    agreement = AgreementWith(window, after, 3);
+    // A click that was taken shows within two frames; the frame allowance leaves a wide margin.
+    agreement = AgreementWith(window, after, FrameSeconds());
   } while (agreement < MinimumAgreement && std::chrono::steady_clock::now() < deadline &&
            AgreementWith(window, before, 0) >= MinimumAgreement);
   return agreement;
@@ -45,7 +48,8 @@ double ClickUntilShown(WindowId window, int x, int y, int button, const TMandelB
 
 void ExpectTheSetZoomedByClicks(WindowId window) {
   const TMandelBrotSet initial;
-  EXPECT_GE(AgreementWith(window, initial), MinimumAgreement) << "initial view";
+  EXPECT_GE(AgreementWith(window, initial, std::max(20.0, FrameSeconds())), MinimumAgreement)
+      << "initial view";
 
   const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
   EXPECT_GE(ClickUntilShown(window, 300, 200, 1, initial, zoomedIn), MinimumAgreement)

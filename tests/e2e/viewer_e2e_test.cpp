@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e_checks.h"
+#include "mesa_driver.h"
 #include "shell.h"
 #include "viewer_process.h"
 
@@ -42,12 +43,15 @@ TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
 // After the clicks, Escape ends the viewer with status 0 and nothing on standard output.
 void ExpectTheSetZoomedByClicksAndEscape(ViewerProcess& viewer, WindowId window) {
   ExpectTheSetZoomedByClicks(window);
-  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0);
+  EXPECT_EQ(viewer.SendUntilExit("key Escape", std::max(20.0, FrameSeconds())), 0);
   EXPECT_EQ(viewer.Stdout().find("Shader object"), std::string::npos)
       << "Mesa has no messages for these shaders: " << viewer.Stdout();
 }
 
 TEST_F(RunningViewer, ShowsTheSetAndZoomsAtTheClickedPoint) {
+  // glxinfo, started with the viewer's environment, names the driver that the viewer draws with.
+  const std::string glxinfo = RunCommand("glxinfo -B 2>&1").Output;
+  EXPECT_NE(glxinfo.find("OpenGL renderer string: " + MesaDriver()), std::string::npos) << glxinfo;
   ExpectTheSetZoomedByClicksAndEscape(Viewer, Window);
 }
 

@@ -2,11 +2,15 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <string>
+
 #include "app/frame_loop.h"
 #include "fake_platform.h"
 #include "gl_window.h"
 #include "mandelbrot/mandelbrot_set.h"
 #include "mandelbrot/shader_entry_points.h"
+#include "mesa_driver.h"
 #include "saved_entry_points.h"
 
 namespace {
@@ -33,16 +37,26 @@ class ShadedView : public testing::Test {
     return ReadBackBuffer();
   }
 
-  // The colour of every pixel when the whole window shows the single point c.
+  // The colour of the single point c, drawn into a few pixels around (400, 300): a whole window
+  // of one point would cost a slow driver seconds for nothing.
   Rgb ColourOf(float re, float im) {
     View.RealMin = View.RealMax = re;
     View.ImaginaryMin = View.ImaginaryMax = im;
-    return Draw(View)[300 * 800 + 400];
+    glClear(GL_COLOR_BUFFER_BIT);
+    View.Render(398, 298, 4, 4);
+    return ReadBackBuffer()[300 * 800 + 400];
   }
 
   TMandelBrotSet View;
   std::string DriverMessages;
 };
+
+// The pixels below come from the driver the run asked Mesa for.
+TEST(Driver, IsTheOneAskedFor) {
+  TestDesktop();
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  EXPECT_NE(renderer.find(MesaDriver()), std::string::npos) << renderer;
+}
 
 TEST_F(ShadedView, BuildsWithoutDriverMessages) {
   EXPECT_EQ(DriverMessages, "");
@@ -160,7 +174,10 @@ TEST_P(OnEachEntryPointSet, DrawsTheReferenceImageAtTheInitialViewAndAfterZoomin
     view = ViewAfterClick(view, step.X, step.Y, step.Zoom);
     glClear(GL_COLOR_BUFFER_BIT);
     view.Render(0, 0, 800, 600);
-    EXPECT_GE(ShareMatching(ReadBackBuffer(), ReferenceImage(view)), MinimumAgreement) << step.Name;
+    const double agreement = ShareMatching(ReadBackBuffer(), ReferenceImage(view));
+    EXPECT_GE(agreement, MinimumAgreement) << step.Name;
+    std::cout << MesaDriver() << ", " << step.Name << ": " << agreement * 100
+              << "% of the pixels as the reference\n";
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
