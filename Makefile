@@ -1,33 +1,55 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make install` installs it
 # (into PREFIX when given), `make package` builds the Debian package, `make test` runs every test
-# (always on a private Xvfb, never on your desktop), `make bench` prints performance figures.
+# (always on a private Xvfb, never on your desktop), `make check` only the fast ones, `make bench`
+# prints performance figures.
+# Each target installs the Debian packages it needs before CMake configures anything for it, so
+# every command works on a new Debian 12 machine.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # The tests need the test packages, so only `make test` configures them.
 TESTS ?= OFF
-test: TESTS = ON
+test check: TESTS = ON
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
-TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool \
-	libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools xfonts-base desktop-file-utils \
-	lintian appstream man-db weston
+# Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already.
+RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0
+# A private X server and real input for the viewer's window (tests and bench).
+DISPLAY_PACKAGES := xvfb xauth x11-utils xdotool procps xfonts-base
+TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
+	desktop-file-utils lintian appstream man-db weston
 BENCH_PACKAGES := libxdamage-dev
+PACKAGE_PACKAGES := dpkg-dev file
+# The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick
+# Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
+WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
+	libxrender1 libxxf86vm1
 
-.PHONY: all build run install test bench deps test-deps package clean windows windows-test-deps
+# One target at a time even under -j: apt takes a system-wide lock, and every configure step
+# must come after the installs it relies on. The builds themselves run in parallel.
+.NOTPARALLEL:
+
+.PHONY: all build run install test check bench deps run-deps test-deps package clean windows
 
 all: build
 
 deps:
 	@tools/install-deps $(BUILD_PACKAGES)
 
+run-deps:
+	@tools/install-deps $(BUILD_PACKAGES) $(RUN_PACKAGES)
+
+# Everything that make test builds and runs, in one go: the package lists too, which the
+# package tests read.
 test-deps:
-	@tools/install-deps $(BUILD_PACKAGES) $(TEST_PACKAGES)
+	@tools/install-deps --with-lists $(BUILD_PACKAGES) $(RUN_PACKAGES) $(DISPLAY_PACKAGES) \
+		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES)
 
 build: deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)
 	cmake --build $(BUILD) --parallel
 
-run: build
+run: run-deps build
 	./$(BUILD)/mandelbrot-viewer
 
 install: build
@@ -42,25 +64,30 @@ SANITIZER_ENV := \
 	VIEWER_ASAN_OPTIONS=detect_leaks=0:$(SANITIZER_STATUS) \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0:$(SANITIZER_STATUS) \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
-SANITIZED_TESTS := unit_tests window_tests viewer_e2e_tests sanitizer_probe
+SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
 
-test: test-deps build package
+test: test-deps build package windows
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
-		--no-tests=error --tests-regex '^(unit_tests|window_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
+		--no-tests=error --tests-regex '^(unit_tests|window_tests|harness_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
+
+# The everyday loop: the unit tests and the shader lint, no display, in seconds.
+check: test-deps
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
+	cmake --build $(BUILD) --parallel --target unit_tests docs_tests
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error --label-regex '^unit$$'
 
 # Not part of test: it only times, and takes about a minute.
-bench: test-deps
-	@tools/install-deps $(BENCH_PACKAGES)
-	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_BENCHMARKS=ON
+bench:
+	@tools/install-deps $(BUILD_PACKAGES) $(RUN_PACKAGES) $(DISPLAY_PACKAGES) $(BENCH_PACKAGES)
+	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) -DBUILD_BENCHMARKS=ON
 	cmake --build $(BUILD) --parallel --target mandelbrot-bench
 	tools/with-display ./$(BUILD)/bench/mandelbrot-bench
 
 # The Debian package, $(BUILD)/mandelbrot-viewer_<version>_<arch>.deb, from a build tree of its
 # own compiled with the hardening flags dpkg-buildflags gives (all of them, immediate binding too).
-PACKAGE_PACKAGES := dpkg-dev file
 package: export DEB_BUILD_MAINT_OPTIONS := hardening=+all
 package: deps
 	@tools/install-deps $(PACKAGE_PACKAGES)
@@ -76,18 +103,8 @@ package: deps
 # $(WINDOWS_BUILD)/mandelbrot-viewer.exe and the zip users download.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
-# The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick
-# Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
-WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
-	libxrender1 libxxf86vm1
-
 # make test also runs the Windows build under Wine (windows_e2e_tests).
-test: windows-test-deps windows
 test: TEST_OPTIONS = -DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
-
-windows-test-deps:
-	@tools/install-deps $(WINDOWS_TEST_PACKAGES)
 
 windows: deps
 	@tools/install-deps $(WINDOWS_PACKAGES)

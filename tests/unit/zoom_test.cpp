@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -139,6 +140,39 @@ TEST(Zoom, DeepZoomStopsBeforeFloatsRunOutAndZoomsBackOut) {
   for (int i = 0; i < 40; ++i) set.SetZoomRect(400, 300, 1600, 1200, 800, 600);
   EXPECT_GT(Width(set), 8.0L * 1000);
   EXPECT_NEAR(Width(set) / Height(set), Aspect, 0.01L * Aspect);
+}
+
+// Left clicks a user makes to go deep: one on the pixel, then at the centre, which now shows it.
+// Returns how many of them zoomed before the first that left the view as it was.
+int ClicksUntilTheZoomStops(int x, int y) {
+  TMandelBrotSet set;
+  int zooms = 0;
+  for (int click = 0; click < 100; ++click) {
+    const View before = ViewOf(set);
+    set.SetZoomRect(click == 0 ? x : 400, click == 0 ? y : 300, 400, 300, 800, 600);
+    if (ViewOf(set).RealMin == before.RealMin && ViewOf(set).RealMax == before.RealMax) break;
+    ++zooms;
+  }
+  return zooms;
+}
+
+// How deep a user can go, as the README tells it: around the set, 19 to 27 clicks; at the
+// origin, where floats are finest, deeper.
+TEST(Zoom, ClicksGoNineteenToTwentySevenDeepAroundTheSet) {
+  int shallowest = 100, deepest = 0;
+  for (int y = 10; y < 600; y += 20)
+    for (int x = 10; x < 800; x += 20) {
+      const float real = -4.0f + 8.0f * (x + 0.5f) / 800,
+                  imaginary = -3.0f + 6.0f * (y + 0.5f) / 600;
+      const float fromOrigin = std::hypot(real, imaginary);
+      if (fromOrigin < 0.25f || fromOrigin > 2.0f) continue;
+      const int clicks = ClicksUntilTheZoomStops(x, y);
+      shallowest = std::min(shallowest, clicks);
+      deepest = std::max(deepest, clicks);
+    }
+  EXPECT_GE(shallowest, 19);
+  EXPECT_LE(deepest, 27);
+  EXPECT_GT(ClicksUntilTheZoomStops(400, 300), 27);
 }
 
 TEST(Zoom, ZoomingOutForeverKeepsEveryBoundFinite) {

@@ -12,6 +12,8 @@ platform::SdlPlatform& TestDesktop() {
     SetupGraphics(*opened);
     return opened;
   }();
+  while (glGetError() != GL_NO_ERROR) {
+  }
   return *desktop;
 }
 

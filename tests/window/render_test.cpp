@@ -49,23 +49,6 @@ TEST_F(ShadedView, BuildsWithoutDriverMessages) {
   EXPECT_NE(View.ProgramObject, 0);
 }
 
-TEST_F(ShadedView, MatchesTheReferenceAtTheInitialViewAndAfterZooming) {
-  struct Step {
-    const char* Name;
-    int X, Y;
-    double Zoom;
-  };
-  for (const Step& step :
-       {Step{"initial view", 400, 300, 1}, Step{"zoomed in at (300, 200)", 300, 200, 2},
-        Step{"zoomed in again at (520, 410)", 520, 410, 2},
-        Step{"zoomed out at (100, 500)", 100, 500, 0.5}}) {
-    View = ViewAfterClick(View, step.X, step.Y, step.Zoom);
-    const double agreement = ShareMatching(Draw(View), ReferenceImage(View));
-    EXPECT_GE(agreement, MinimumAgreement) << step.Name;
-  }
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 TEST_F(ShadedView, ShowsTheSetInAllSevenBands) {
   const Image image = Draw(View);
   const Rgb black{0, 0, 0};
@@ -136,8 +119,53 @@ void ExpectBrokenShaderReported(BrokenView& view) {
       << "the failed link is reported too: " << out;
 }
 
-TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
-  TestDesktop();
+// The shader-object entry points the view calls: GLEW's ARB ones as the driver gave them, or,
+// as on a driver without the ARB extensions, the OpenGL 2.0 ones bound in their place.
+enum class EntryPoints { Arb, OpenGL2 };
+
+class OnEachEntryPointSet : public testing::TestWithParam<EntryPoints> {
+ protected:
+  void SetUp() override {
+    TestDesktop();
+    if (GetParam() == EntryPoints::OpenGL2) {
+      Saved.ClearAll();
+      ASSERT_TRUE(BindShaderEntryPoints());
+    }
+  }
+
+ private:
+  SavedEntryPoints Saved;  // restores GLEW's own at the end
+};
+
+INSTANTIATE_TEST_SUITE_P(, OnEachEntryPointSet,
+                         testing::Values(EntryPoints::Arb, EntryPoints::OpenGL2),
+                         [](const auto& info) {
+                           return info.param == EntryPoints::Arb ? "Arb" : "OpenGL2";
+                         });
+
+TEST_P(OnEachEntryPointSet, DrawsTheReferenceImageAtTheInitialViewAndAfterZooming) {
+  TMandelBrotSet view;
+  CaptureStdout();
+  view.InitShader();
+  EXPECT_EQ(GetCapturedStdout(), "");
+  struct Step {
+    const char* Name;
+    int X, Y;
+    double Zoom;
+  };
+  for (const Step& step :
+       {Step{"initial view", 400, 300, 1}, Step{"zoomed in at (300, 200)", 300, 200, 2},
+        Step{"zoomed in again at (520, 410)", 520, 410, 2},
+        Step{"zoomed out at (100, 500)", 100, 500, 0.5}}) {
+    view = ViewAfterClick(view, step.X, step.Y, step.Zoom);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view.Render(0, 0, 800, 600);
+    EXPECT_GE(ShareMatching(ReadBackBuffer(), ReferenceImage(view)), MinimumAgreement) << step.Name;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(OnEachEntryPointSet, ReportsABrokenShaderAndFallsBackToAWhiteQuad) {
   BrokenView view;
   ExpectBrokenShaderReported(view);
 
@@ -145,45 +173,12 @@ TEST(BrokenShader, DriverMessageIsReportedAndTheQuadFallsBackToWhite) {
   view.Render(0, 0, 800, 600);
   const Image image = ReadBackBuffer();
   EXPECT_EQ(std::count(image.begin(), image.end(), Rgb{255, 255, 255}), 800 * 600);
-  while (glGetError() != GL_NO_ERROR) {
-  }
 }
 
-// GLEW's ARB shader entry points cleared, as a driver without the ARB extensions leaves them;
-// restored when the test ends.
-class WithoutArbEntryPoints : public testing::Test {
- protected:
-  void SetUp() override {
-    TestDesktop();
-    Saved.ClearAll();
-  }
-
- private:
-  SavedEntryPoints Saved;
-};
-
-TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsDrawTheSameImage) {
-  ASSERT_TRUE(BindShaderEntryPoints());
-  TMandelBrotSet view;
-  CaptureStdout();
-  view.InitShader();
-  EXPECT_EQ(GetCapturedStdout(), "");
-  view = ViewAfterClick(view, 250, 330, 2);
-  glClear(GL_COLOR_BUFFER_BIT);
-  view.Render(0, 0, 800, 600);
-  EXPECT_GE(ShareMatching(ReadBackBuffer(), ReferenceImage(view)), MinimumAgreement);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
-TEST_F(WithoutArbEntryPoints, OpenGL2EntryPointsReportShaderAndProgramLogs) {
-  ASSERT_TRUE(BindShaderEntryPoints());
-  BrokenView view;
-  ExpectBrokenShaderReported(view);
-  while (glGetError() != GL_NO_ERROR) {
-  }
-}
-
-TEST_F(WithoutArbEntryPoints, NeitherSetMeansNoShaders) {
+TEST(ShaderEntryPoints, NeitherSetMeansNoShaders) {
+  TestDesktop();
+  SavedEntryPoints saved;
+  saved.ClearAll();
   const auto createProgram = __glewCreateProgram;
   __glewCreateProgram = nullptr;
   EXPECT_FALSE(BindShaderEntryPoints());
@@ -192,8 +187,6 @@ TEST_F(WithoutArbEntryPoints, NeitherSetMeansNoShaders) {
 
 TEST(FrameLoopOnTheDriver, HundredsOfPassesWithZoomsRaiseNoGlError) {
   TestDesktop();
-  while (glGetError() != GL_NO_ERROR) {
-  }
   TMandelBrotSet view;
   view.InitShader();
   std::vector<std::string> journal;
