@@ -1,15 +1,17 @@
 // The built viewer talking Wayland natively (SDL_VIDEODRIVER=wayland) to a Weston compositor
-// nested in the test's X server. Weston's output is one X window of 800 x 600 units, as many
-// pixels at scale 1 and 1600 x 1200 at scale 2 (a high-density screen); its kiosk shell lays the
-// viewer's surface exactly over it, and X input sent to that window reaches the viewer.
+// nested in the test's X server. Each of Weston's outputs is one X window of 800 x 600 units, as
+// many pixels at scale 1 and 1600 x 1200 at scale 2 (a high-density screen); its kiosk shell lays
+// the viewer's surface exactly over one, and X input sent to that window reaches the viewer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e_checks.h"
 #include "shell.h"
@@ -28,19 +30,28 @@ bool WaitForSocket(ViewerProcess& compositor, const std::string& path, double se
   return false;
 }
 
-// Starts Weston with its output at the given scale and then the viewer in it; the viewer shows
-// the set, zooms where it is clicked and ends with status 0 on Escape.
-void ExpectTheViewerToRunInWeston(int scale) {
+// Starts Weston with one output for each of the scales, and then the viewer, which Weston shows
+// on the last output; the viewer shows the set there, zooms where it is clicked and ends with
+// status 0 on Escape.
+void ExpectTheViewerToRunInWeston(const std::vector<int>& scales) {
   // A private runtime folder (0700, as Wayland wants it) for the compositor's socket.
   const TemporaryFolder runtime("viewer-wayland");
   const std::string socket = "viewer-test";
+  const std::string config = runtime.Path + "/weston.ini";
+  // The kiosk shell puts a program on the output that lists its app id, which SDL takes from the
+  // executable's name.
+  for (std::size_t i = 0; i < scales.size(); ++i)
+    std::ofstream(config, std::ios::app)
+        << "[output]\nname=X" << i + 1 << "\nmode=800x600\nscale=" << scales[i] << "\n"
+        << (i + 1 == scales.size() ? "app-ids=mandelbrot-viewer\n" : "");
+  const int scale = scales.back();
 
   // Started and recognised by its output window like a viewer; the process group is killed when
   // the test ends, however it ends, so the compositor never outlives it.
   ViewerProcess weston(ViewerLaunch{
       .Command = {WESTON_PATH, "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so",
-                  "--socket=" + socket, "--width=800", "--height=600",
-                  "--scale=" + std::to_string(scale), "--no-config", "--idle-time=0"},
+                  "--socket=" + socket, "--output-count=" + std::to_string(scales.size()),
+                  "--config=" + config, "--idle-time=0"},
       .Environment = {"XDG_RUNTIME_DIR=" + runtime.Path, "WAYLAND_DISPLAY="},
       .IsMainWindow = WindowOfClass("Weston Compositor", 800 * scale, 600 * scale)});
   const WindowId output = weston.WaitForWindow();
@@ -74,14 +85,22 @@ void ExpectTheViewerToRunInWeston(int scale) {
 }
 
 TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZeroOnEscape) {
-  ExpectTheViewerToRunInWeston(1);
+  ExpectTheViewerToRunInWeston({1});
 }
 
 // Where the window has twice the pixels each way, the shader computes every one of them (an
 // image enlarged from 800 x 600 would not match the 1600 x 1200 reference), while clicks still
 // zoom at points given in the desktop's units.
 TEST(NativeWayland, AtScaleTwoEveryPhysicalPixelIsComputedAndClicksZoomAsAtScaleOne) {
-  ExpectTheViewerToRunInWeston(2);
+  ExpectTheViewerToRunInWeston({2});
+}
+
+// Beside an output at scale 1, the window's drawable changes size after the viewer has made its
+// GL context, as when a window moves to a screen of another density (seen: with the first
+// viewport kept, the picture filled only a corner of the window); the picture must follow the
+// window to every pixel.
+TEST(NativeWayland, AWindowWhoseScaleChangesAfterItOpenedIsDrawnToEveryPixel) {
+  ExpectTheViewerToRunInWeston({1, 2});
 }
 
 }  // namespace
