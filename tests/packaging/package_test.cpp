@@ -232,7 +232,7 @@ TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
   const std::string page =
       RunWithErrors("MANWIDTH=80 man -l " + Quoted((Root / Manual).string())).Output;
   for (const char* text : {"NAME", "mandelbrot-viewer - ", "SYNOPSIS", "DESCRIPTION", "CONTROLS",
-                           "Left click", "Right click", "Escape", "WARNING BOX", "EXIT STATUS",
+                           "left click", "right click", "Escape", "WARNING BOX", "EXIT STATUS",
                            "ENVIRONMENT", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FILES"})
     EXPECT_NE(page.find(text), std::string::npos) << text << " missing in\n" << page;
   // whatis and apropos read the NAME line.
