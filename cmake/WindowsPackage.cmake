@@ -24,7 +24,7 @@ set(ICON_FILE ${icon})
 configure_file(desktop/windows/mandelbrot-viewer.rc.in mandelbrot-viewer.rc @ONLY)
 target_sources(mandelbrot-viewer PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/mandelbrot-viewer.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/mandelbrot-viewer.rc PROPERTIES
-  OBJECT_DEPENDS ${icon})
+  OBJECT_DEPENDS "${icon};${PROJECT_SOURCE_DIR}/desktop/windows/mandelbrot-viewer.exe.manifest")
 
 set(package mandelbrot-viewer-${PROJECT_VERSION}-windows-x64)
 set(zip ${CMAKE_CURRENT_BINARY_DIR}/${package}.zip)

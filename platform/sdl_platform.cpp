@@ -4,6 +4,7 @@
 #include "platform/warning_box.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,10 @@ bool DriverRequested(const char* driver) {
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
+  // On Windows: the process is per-monitor DPI aware (as its manifest says too), and SDL keeps
+  // window sizes and pointer positions in the desktop's units, scaling them by each monitor's DPI.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
@@ -48,16 +53,32 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   RequestGlAttributes(flags);
 
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
-  Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                            height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | mode);
+  Window =
+      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) FailNoDisplay(SDL_GetError());
   // Without a context the program carries on: its shader check then reports the missing support.
   GlContext = SDL_GL_CreateContext(Window);
   if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
   SetSwapInterval(0);
   PumpEvents();
+  FitViewportToDrawable();
   // Presses made while the window was coming up do not count; a close request does.
   Input.ClearHits();
+}
+
+// Where the desktop scales windows the drawable has more pixels than the window has units (twice
+// as many each way at scale 2), and it changes when the window moves to a monitor of another
+// scale. The viewport always covers all of it, so the shader runs for every physical pixel, while
+// the projection, set once in window units, stays as it is.
+void SdlPlatform::FitViewportToDrawable() {
+  if (GlContext == nullptr) return;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(Window, &width, &height);
+  if (width == ViewportWidth && height == ViewportHeight) return;
+  glViewport(0, 0, width, height);
+  ViewportWidth = width;
+  ViewportHeight = height;
 }
 
 void SdlPlatform::PumpEvents() {
@@ -125,6 +146,8 @@ void SdlPlatform::WaitTimer() {
     PumpEvents();
   }
   Input.TimerTicks = 0;
+  // Before the next pass draws: the events just handled may have rescaled the window.
+  FitViewportToDrawable();
 }
 
 void SdlPlatform::ShowWarning(const char* text) {

@@ -32,11 +32,14 @@ class SdlPlatform final : public Platform {
   void PumpEvents();
   void CloseDisplay();
   void SetSwapInterval(int sync);
+  void FitViewportToDrawable();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
   int SwapInterval = -1;
+  int ViewportWidth = 0;
+  int ViewportHeight = 0;
   int TimerId = 0;
   std::uint32_t TimerEventType = 0;
   TickSchedule Schedule;

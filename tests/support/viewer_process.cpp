@@ -106,16 +106,17 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::function<bool(Display*, WindowId)> WindowOfClass(const std::string& windowClass) {
-  return [windowClass](Display* x, WindowId window) {
+std::function<bool(Display*, WindowId)> WindowOfClass(const std::string& windowClass, int width,
+                                                      int height) {
+  return [windowClass, width, height](Display* x, WindowId window) {
     XClassHint hint{};
     if (!XGetClassHint(x, window, &hint)) return false;
     const bool named = hint.res_class != nullptr && hint.res_class == windowClass;
     XFree(hint.res_name);
     XFree(hint.res_class);
     XWindowAttributes attributes{};
-    return named && XGetWindowAttributes(x, window, &attributes) && attributes.width == 800 &&
-           attributes.height == 600;
+    return named && XGetWindowAttributes(x, window, &attributes) && attributes.width == width &&
+           attributes.height == height;
   };
 }
 

@@ -24,8 +24,9 @@ struct ViewerLaunch {
 };
 
 // Recognises a window started by another program on the viewer's behalf (Wine, a Wayland
-// compositor): an 800 x 600 top-level window whose WM_CLASS class is windowClass.
-std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windowClass);
+// compositor): a top-level window of the given size whose WM_CLASS class is windowClass.
+std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windowClass,
+                                                        int width = 800, int height = 600);
 
 // A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {

@@ -67,11 +67,11 @@ std::string WindowsPath(const std::string& path) {
 }
 
 // Wine names its X windows' class after the exe; besides the viewer's window there are 1 x 1 and
-// 10 x 10 ones of its own.
-ViewerLaunch UnderWine(const std::vector<std::string>& environment = {}) {
+// 10 x 10 ones of its own. At a scale of 2 the viewer's window has 1600 x 1200 pixels.
+ViewerLaunch UnderWine(const std::vector<std::string>& environment = {}, int scale = 1) {
   return {.Command = {WINE64, Exe},
           .Environment = environment,
-          .IsMainWindow = WindowOfClass("mandelbrot-viewer.exe")};
+          .IsMainWindow = WindowOfClass("mandelbrot-viewer.exe", 800 * scale, 600 * scale)};
 }
 
 // For a failure message: how the viewer whose window did not come ended, if it did.
@@ -104,6 +104,31 @@ TEST_F(WineViewer, ShowsTheSetZoomsAtTheClickedPointsAndEndsOnEscape) {
   PressEscape(Window);
   EXPECT_EQ(Viewer.WaitForExit(WineSeconds), 0);
   EXPECT_EQ(Viewer.Stdout(), "");
+}
+
+// The 200 % of Windows' display settings: the prefix's DPI at 192 for one case, back to the default
+// afterwards. Wine gives a per-monitor DPI-aware program the real pixels (one that is not aware
+// gets an 800 x 600 pixel window, half the size on screen, and no enlarging).
+class DesktopAtScaleTwo : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(Reg("add", "/t REG_DWORD /d 192"), 0); }
+  void TearDown() override { Reg("delete", ""); }
+  static int Reg(const std::string& operation, const std::string& value) {
+    return RunCommand(std::string(WINE64) + " reg " + operation +
+                      " 'HKCU\\Control Panel\\Desktop' /v LogPixels " + value + " /f")
+        .Status;
+  }
+};
+
+// The window keeps its 800 x 600 units, with 1600 x 1200 pixels that the shader computes one by
+// one; clicks zoom at points in units, as at 96 DPI.
+TEST_F(DesktopAtScaleTwo, TheViewerComputesEveryPhysicalPixelAndZoomsAsAtScaleOne) {
+  ViewerProcess viewer(UnderWine({}, 2));
+  const WindowId window = viewer.WaitForWindow(WineSeconds);
+  ASSERT_NE(window, 0u) << Ending(viewer) << viewer.Stderr();
+  ExpectTheSetZoomedByClicks(window, 2);
+  PressEscape(window);
+  EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
 }
 
 TEST_F(WineViewer, CloseRequestEndsItWithStatusZero) {
@@ -236,13 +261,16 @@ TEST(WindowsExe, IsAGuiProgramThatNeedsOnlyWindowsOwnDlls) {
   for (const std::string& dll : imported) EXPECT_TRUE(windowsOwn.contains(dll)) << dll;
 }
 
-TEST(WindowsExe, CarriesTheIconAndVersionInformation) {
+// The manifest declares per-monitor DPI awareness in both forms: Windows 10 from 1607 on reads
+// dpiAwareness, older versions dpiAware.
+TEST(WindowsExe, CarriesTheIconVersionInformationAndAPerMonitorDpiAwareManifest) {
   const std::vector<std::string> resources =
       Lines(RunCommand(std::string(WINE64) + " " + Probe + " resources '" + WindowsPath(Exe) + "'")
                 .Output);
   EXPECT_EQ(resources, (std::vector<std::string>{
                            "ProductName\tMandelbrot Viewer", "ProductVersion\t" PROJECT_VERSION,
-                           "FileDescription\tMandelbrot Viewer", "Icon\t16 32 48 128"}));
+                           "FileDescription\tMandelbrot Viewer", "Icon\t16 32 48 128",
+                           "dpiAware\ttrue/pm", "dpiAwareness\tPerMonitorV2, PerMonitor"}));
 }
 
 TEST(WindowsZip, HoldsTheExeTheReadmeAndTheLicences) {

@@ -4,7 +4,8 @@
 // output; exits with 1 when it found nothing to report.
 //   wine_probe dialog TITLE        one line per control of the dialog box titled TITLE:
 //                                  class, text and screen rectangle, tab-separated
-//   wine_probe resources EXE       the exe's version strings and the sizes of its icon
+//   wine_probe resources EXE       the exe's version strings, the sizes of its icon and the DPI
+//                                  settings of its manifest
 //   wine_probe console EXE ROWS    starts EXE from a new console as a user does from a command
 //                                  prompt, waits until ROWS rows of the console hold text,
 //                                  prints every row up to the last such one, and ends EXE
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +109,30 @@ struct IconGroup {
 };
 #pragma pack(pop)
 
+// The DPI settings of the exe's manifest as Windows reads them when it starts the exe: from
+// resource 1 of type RT_MANIFEST, in the namespaces Windows looks in. A setting that is missing
+// or in another namespace prints as empty.
+int PrintDpiSettings(const std::wstring& exe) {
+  ACTCTXW manifest{};
+  manifest.cbSize = sizeof manifest;
+  manifest.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  manifest.lpSource = exe.c_str();
+  manifest.lpResourceName = MAKEINTRESOURCEW(1);
+  const HANDLE context = CreateActCtxW(&manifest);
+  if (context == INVALID_HANDLE_VALUE) return 1;
+  const std::pair<const wchar_t*, const wchar_t*> settings[] = {
+      {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"},
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"}};
+  for (const auto& [space, name] : settings) {
+    wchar_t value[256] = {};
+    SIZE_T written = 0;
+    if (!QueryActCtxSettingsW(0, context, space, name, value, 256, &written)) value[0] = 0;
+    Print(Utf8(name) + "\t" + Utf8(value) + "\n");
+  }
+  ReleaseActCtx(context);
+  return 0;
+}
+
 int PrintResources(const char* exe) {
   const std::wstring path = Wide(exe);
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
@@ -127,7 +153,7 @@ int PrintResources(const char* exe) {
     sizes += (i > 0 ? " " : "") + std::to_string(width);
   }
   Print(sizes + "\n");
-  return 0;
+  return PrintDpiSettings(path);
 }
 
 // The console's rows, right-trimmed, up to the last one with text; and how many have text.
