@@ -56,8 +56,7 @@ TEST(NativeWayland, ViewerShowsTheSetZoomsAtTheClickedPointAndEndsWithStatusZero
                                      "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="},
                      .IsMainWindow = {}});
     ExpectTheSetZoomedByClicks(output);
-    PointAt(output, 400, 300);
-    EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << viewer.Stderr() << weston.Stderr();
+    EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << viewer.Stderr() << weston.Stderr();
   }
 
   // Weston ends cleanly on SIGTERM, as a session manager stops it.
