@@ -219,11 +219,11 @@ PrivateXServer::PrivateXServer() {
   try {
     // Xvfb writes the display number it chose to descriptor 3. Terminated, it removes its socket
     // and lock file.
-    Pid = StartChild({.Command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                  "-nolisten", "tcp", "-noreset"},
-                      .Environment = EnvironmentWith({}),
-                      .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
-                      .DeathSignal = SIGTERM});
+    ProcessId = StartChild({.Command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp", "-noreset"},
+                            .Environment = EnvironmentWith({}),
+                            .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
+                            .DeathSignal = SIGTERM});
   } catch (...) {
     close(pipeFds[0]);
     close(pipeFds[1]);
@@ -250,18 +250,18 @@ PrivateXServer::PrivateXServer() {
 }
 
 void PrivateXServer::Stop() {
-  if (Pid <= 0) return;
-  kill(Pid, SIGTERM);
+  if (ProcessId <= 0) return;
+  kill(ProcessId, SIGTERM);
   const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (waitpid(Pid, nullptr, WNOHANG) == 0) {
+  while (waitpid(ProcessId, nullptr, WNOHANG) == 0) {
     if (Clock::now() > deadline) {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, nullptr, 0);
+      kill(ProcessId, SIGKILL);
+      waitpid(ProcessId, nullptr, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  Pid = -1;
+  ProcessId = -1;
 }
 
 PlainWindow::PlainWindow(int x, int y, int width, int height) : X(OpenTestDisplay()) {

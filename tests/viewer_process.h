@@ -81,10 +81,11 @@ class PrivateXServer {
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
   void Stop();
+  int Pid() const { return ProcessId; }
   std::string Display;  // ":N"
 
  private:
-  int Pid = -1;
+  int ProcessId = -1;
 };
 
 // A plain mapped window of the test's own, on the test's display; somewhere for focus to go.
