@@ -18,7 +18,7 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils xdotool procps xfonts-base
 # diffoscope names the cause when a rebuild gives other bytes (reproducible_build).
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal
-BENCH_PACKAGES := libxdamage-dev
+BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick libarchive-tools

@@ -1,5 +1,6 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/display_loss.h"
 #include "platform/gl_attributes.h"
 #include "platform/warning_box.h"
 
@@ -44,6 +45,7 @@ SdlPlatform::SdlPlatform() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
     FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");
+  EndOnLostDisplay();
   TimerEventType = SDL_RegisterEvents(1);
 }
 

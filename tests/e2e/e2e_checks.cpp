@@ -4,58 +4,72 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "mesa_driver.h"
 
-namespace {
-
-// Orbits near the boundary amplify last-bit differences, so no driver matches every pixel.
-constexpr double MinimumAgreement = 0.995;
-
-}  // namespace
-
 double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds, int scale) {
-  const Image expected = ReferenceImage(view, 800 * scale, 600 * scale);
+  const int width = 800 * scale, height = 600 * scale;
+  const Image expected = ReferenceImage(view, width, height);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   double best = 0;
-  do best = std::max(best, ShareMatching(GrabWindow(window, 800 * scale, 600 * scale), expected));
-  while (best < MinimumAgreement && std::chrono::steady_clock::now() < deadline);
+  do {
+    const double first = ShareMatching(GrabWindow(window, width, height), expected);
+    if (first < MinimumAgreement) {
+      best = std::max(best, first);
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    best =
+        std::max(best, std::min(first, ShareMatching(GrabWindow(window, width, height), expected)));
+  } while (best < MinimumAgreement && std::chrono::steady_clock::now() < deadline);
   return best;
+}
+
+void ExpectReadyForInput(WindowId window, int scale) {
+  Focus(window);
+  EXPECT_GE(AgreementWith(window, TMandelBrotSet(), std::max(20.0, FrameSeconds()), scale),
+            MinimumAgreement)
+      << "initial view";
 }
 
 namespace {
 
-// Clicks at (x, y) until the window shows the view after the click. A click that arrives before
-// SDL reports the window active (some 200 ms after it gains focus) is cleared with the rest of
-// the input, and the window then goes on showing the view before it.
-double ClickUntilShown(WindowId window, int x, int y, int button, const TMandelBrotSet& before,
+// Clicks at (x, y) and returns how well the window then shows the view after the click. The click
+// is sent a second time, once, if the window still shows the view before it: SDL reports a window
+// active some 200 ms after the X server gave it the focus, and the viewer then clears its input,
+// so a click inside that gap is lost. A viewer that loses more than that one fails.
+double ClickAndWaitFor(WindowId window, int x, int y, int button, const TMandelBrotSet& before,
                        const TMandelBrotSet& after, int scale) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(std::max(20.0, 3 * FrameSeconds()));
-  double agreement = 0;
-  do {
+  const auto click = [&] {
     PointAt(window, x * scale, y * scale);
     Xdotool("click " + std::to_string(button));
-    // A click that was taken shows within two frames; the frame allowance leaves a wide margin.
-    agreement = AgreementWith(window, after, FrameSeconds(), scale);
-  } while (agreement < MinimumAgreement && std::chrono::steady_clock::now() < deadline &&
-           AgreementWith(window, before, 0, scale) >= MinimumAgreement);
-  return agreement;
+  };
+  click();
+  // A click that was taken shows within a few frames; the wait leaves a wide margin.
+  const double wait = std::max(10.0, 3 * FrameSeconds());
+  const double agreement = AgreementWith(window, after, wait, scale);
+  if (agreement >= MinimumAgreement || AgreementWith(window, before, 0, scale) < MinimumAgreement)
+    return agreement;
+  std::printf("the view before the click at (%d, %d) still shows after %.0f s: clicked once more\n",
+              x, y, wait);
+  click();
+  return AgreementWith(window, after, std::max(20.0, 3 * FrameSeconds()), scale);
 }
 
 }  // namespace
 
 void ExpectTheSetZoomedByClicks(WindowId window, int scale) {
   const TMandelBrotSet initial;
-  EXPECT_GE(AgreementWith(window, initial, std::max(20.0, FrameSeconds()), scale), MinimumAgreement)
-      << "initial view";
+  ExpectReadyForInput(window, scale);
 
   const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
-  EXPECT_GE(ClickUntilShown(window, 300, 200, 1, initial, zoomedIn, scale), MinimumAgreement)
+  EXPECT_GE(ClickAndWaitFor(window, 300, 200, 1, initial, zoomedIn, scale), MinimumAgreement)
       << "zoomed in at (300, 200)";
 
   const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
-  EXPECT_GE(ClickUntilShown(window, 500, 450, 3, zoomedIn, zoomedOut, scale), MinimumAgreement)
+  EXPECT_GE(ClickAndWaitFor(window, 500, 450, 3, zoomedIn, zoomedOut, scale), MinimumAgreement)
       << "zoomed out at (500, 450)";
 }

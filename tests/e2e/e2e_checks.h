@@ -3,13 +3,21 @@
 #include "mandelbrot/mandelbrot_set.h"
 #include "viewer_process.h"
 
+// Orbits near the boundary amplify last-bit differences, so no driver matches every pixel.
+constexpr double MinimumAgreement = 0.995;
+
 // The scale is the window's pixels per unit of the desktop each way: 1, or 2 on a high-density
 // screen, where the 800 x 600 window has 1600 x 1200 pixels and the reference image as many.
 
-// The best agreement of the window's pixels with the view's reference image, grabbing again until
-// they agree or the time runs out.
+// How well the window shows the view: the lower agreement of two grabs about 100 ms apart with
+// the view's reference image, so that a view which only flashes past does not count. Grabs again
+// until they agree or the time runs out, and returns the best pair's.
 double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds = 20,
                      int scale = 1);
+
+// Gives the window the keyboard focus and expects it to show the initial view: from then on the
+// viewer takes its input.
+void ExpectReadyForInput(WindowId window, int scale = 1);
 
 // The window shows the initial view, a left click at (300, 200) zooms in there and a right click
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.

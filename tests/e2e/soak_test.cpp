@@ -26,7 +26,8 @@ long ResidentKiB(int pid) {
 
 class Soak {
  public:
-  Soak(WindowId viewer, const PlainWindow& other) : Viewer(std::to_string(viewer)), Other(other) {}
+  Soak(WindowId viewer, const PlainWindow& other)
+      : ViewerWindow(viewer), Viewer(std::to_string(viewer)), Other(other) {}
 
   // One random action; returns the number of input events it sent.
   int Act() {
@@ -59,9 +60,9 @@ class Soak {
       case 7:  // held long enough for the server's auto-repeat
         Xdotool(inside + x() + " " + y() + " keydown b sleep 0.8 keyup b");
         return 3;
-      case 8:  // focus away and back
-        Xdotool("mousemove --window " + std::to_string(Other.Id()) + " 20 20 sleep 0.2 " + inside +
-                x() + " " + y());
+      case 8:  // the keyboard focus to the other window and back, each waited for
+        Focus(Other.Id());
+        Focus(ViewerWindow);
         return 2;
       default:  // far past float resolution, then all the way back out
         Xdotool(inside + x() + " " + y() + " click --repeat 40 --delay 20 1 " +
@@ -73,6 +74,7 @@ class Soak {
  private:
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
 
+  WindowId ViewerWindow;
   std::string Viewer;
   const PlainWindow& Other;
   std::mt19937 Random{1216};
@@ -105,8 +107,8 @@ TEST(Soak, AMinuteOfRandomInputLeavesTheViewerAliveAndItsMemoryFlat) {
   EXPECT_GT(before, 0);
   EXPECT_LT(after - before, 4 * 1024) << "resident memory grew";
 
-  PointAt(window, 400, 300);
-  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0);
+  Focus(window);
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0);
   EXPECT_EQ(viewer.Stdout(), "");
 }
 

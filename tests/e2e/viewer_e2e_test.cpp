@@ -1,7 +1,6 @@
 // The built viewer as a user runs it: a real window on the test's X server, real X input.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -29,21 +28,21 @@ class RunningViewer : public testing::Test {
 };
 
 TEST_F(RunningViewer, EscapeEndsItWithStatusZero) {
-  PointAt(Window, 400, 300);
-  EXPECT_EQ(Viewer.SendUntilExit("key Escape"), 0);
+  ExpectReadyForInput(Window);
+  EXPECT_EQ(Viewer.SendAndWaitForExit("key Escape"), 0);
   EXPECT_EQ(Viewer.Stdout(), "");
 }
 
 TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
-  PointAt(Window, 10, 10);
+  ExpectReadyForInput(Window);
   // Held past the server's auto-repeat delay (660 ms), so repeats arrive while it is down.
-  EXPECT_EQ(Viewer.SendUntilExit("keydown Escape sleep 1 keyup Escape"), 0);
+  EXPECT_EQ(Viewer.SendAndWaitForExit("keydown Escape sleep 1 keyup Escape"), 0);
 }
 
 // After the clicks, Escape ends the viewer with status 0 and nothing on standard output.
 void ExpectTheSetZoomedByClicksAndEscape(ViewerProcess& viewer, WindowId window) {
   ExpectTheSetZoomedByClicks(window);
-  EXPECT_EQ(viewer.SendUntilExit("key Escape", std::max(20.0, FrameSeconds())), 0);
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", std::max(20.0, FrameSeconds())), 0);
   EXPECT_EQ(viewer.Stdout().find("Shader object"), std::string::npos)
       << "Mesa has no messages for these shaders: " << viewer.Stdout();
 }
@@ -153,7 +152,7 @@ class DisplayOverride {
   std::optional<std::string> Saved;
 };
 
-TEST(Viewer, WhenItsDisplayDiesItEndsWithStatusOneAndOneLineOnStandardError) {
+TEST(Viewer, WhenItsDisplayDiesItEndsWithStatusOneAndALineThatNamesTheDisplay) {
   PrivateXServer server;
   ViewerProcess viewer({"DISPLAY=" + server.Display});
   const DisplayOverride lookThere(server.Display);
@@ -163,7 +162,6 @@ TEST(Viewer, WhenItsDisplayDiesItEndsWithStatusOneAndOneLineOnStandardError) {
   const auto status = viewer.WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the viewer hangs without its display";
   EXPECT_EQ(*status, 1) << viewer.Stderr();
-  const std::string error = viewer.Stderr();
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  EXPECT_EQ(viewer.Stderr(),
+            "mandelbrot-viewer: lost the connection to the X display " + server.Display + "\n");
 }

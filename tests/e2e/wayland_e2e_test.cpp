@@ -75,8 +75,7 @@ void ExpectTheViewerToRunInWeston(const std::vector<int>& scales) {
                                      "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="},
                      .IsMainWindow = {}});
     ExpectTheSetZoomedByClicks(output, scale);
-    PointAt(output, 400 * scale, 300 * scale);
-    EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << viewer.Stderr() << weston.Stderr();
+    EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << viewer.Stderr() << weston.Stderr();
   }
 
   // Weston ends cleanly on SIGTERM, as a session manager stops it.

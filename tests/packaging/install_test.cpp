@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+#include "e2e_checks.h"
+#include "shell.h"
 #include "viewer_process.h"
 
 namespace {
@@ -65,33 +67,22 @@ std::optional<PngSize> ReadPngSize(const fs::path& path) {
 class Installed : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/viewer-install-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    Prefix = pattern;
-    const std::string log = Prefix.string() + ".log";
-    const std::string command = Quoted(CMAKE_COMMAND_PATH) + " --install " + Quoted(BUILD_DIR) +
-                                " --prefix " + Quoted(Prefix.string()) + " >" + Quoted(log) +
-                                " 2>&1";
-    InstallStatus = std::system(command.c_str());
-    InstallLog = ReadFile(log);
-    fs::remove(log);
+    Folder.emplace("viewer-install");
+    Prefix = Folder->Path;
+    Install = RunCommand(Quoted(CMAKE_COMMAND_PATH) + " --install " + Quoted(BUILD_DIR) +
+                         " --prefix " + Quoted(Prefix.string()) + " 2>&1");
   }
-  static void TearDownTestSuite() {
-    if (!Prefix.empty()) fs::remove_all(Prefix);
-  }
-  void SetUp() override {
-    ASSERT_FALSE(Prefix.empty()) << "no temporary prefix";
-    ASSERT_EQ(InstallStatus, 0) << InstallLog;
-  }
+  static void TearDownTestSuite() { Folder.reset(); }
+  void SetUp() override { ASSERT_EQ(Install.Status, 0) << Install.Output; }
 
+  static std::optional<TemporaryFolder> Folder;
   static fs::path Prefix;
-  static int InstallStatus;
-  static std::string InstallLog;
+  static CommandResult Install;
 };
 
+std::optional<TemporaryFolder> Installed::Folder;
 fs::path Installed::Prefix;
-int Installed::InstallStatus = -1;
-std::string Installed::InstallLog;
+CommandResult Installed::Install;
 
 TEST_F(Installed, PutsTheProgramItsDesktopFilesAndManualInTheirPlacesAndNothingElse) {
   std::set<std::string> files;
@@ -156,8 +147,8 @@ TEST_F(Installed, InstalledProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
   ViewerProcess viewer((Prefix / Bin / "mandelbrot-viewer").string(), {});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
-  PointAt(window, 400, 300);
-  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << viewer.Stderr();
+  ExpectReadyForInput(window);
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << viewer.Stderr();
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e_checks.h"
 #include "shell.h"
 #include "viewer_process.h"
 
@@ -29,9 +31,12 @@ const std::string Manual = "usr/share/man/man1/mandelbrot-viewer.1.gz";
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Runs the command with its standard error joined to its standard output.
-CommandResult RunWithErrors(const std::string& command) {
-  return RunCommand("{ " + command + "; } 2>&1");
+CommandResult RunWithErrors(const std::string& command, double seconds = 300) {
+  return RunCommand("{ " + command + "; } 2>&1", seconds);
 }
+
+// apt waits up to ten minutes for another apt to release its lock, then does its work.
+constexpr double AptSeconds = 900;
 
 std::string Field(const std::string& name) {
   std::string value = RunWithErrors("dpkg-deb --field " + Quoted(Deb) + " " + name).Output;
@@ -67,24 +72,22 @@ std::map<std::string, std::string> Contents() {
 class DebianPackage : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/viewer-deb-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    Root = pattern;
+    Folder.emplace("viewer-deb");
+    Root = Folder->Path;
     Unpacked = RunWithErrors("dpkg-deb -x " + Quoted(Deb) + " " + Quoted(Root.string()));
   }
-  static void TearDownTestSuite() {
-    if (!Root.empty()) fs::remove_all(Root);
-  }
+  static void TearDownTestSuite() { Folder.reset(); }
   void SetUp() override {
     ASSERT_TRUE(fs::exists(Deb)) << Deb << " is missing: `make package` builds it";
-    ASSERT_FALSE(Root.empty()) << "no temporary folder";
     ASSERT_EQ(Unpacked.Status, 0) << Unpacked.Output;
   }
 
+  static std::optional<TemporaryFolder> Folder;
   static fs::path Root;
   static CommandResult Unpacked;
 };
 
+std::optional<TemporaryFolder> DebianPackage::Folder;
 fs::path DebianPackage::Root;
 CommandResult DebianPackage::Unpacked;
 
@@ -268,8 +271,8 @@ void ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape(const std::string& prog
   ViewerProcess viewer(program, {});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
-  PointAt(window, 400, 300);
-  EXPECT_EQ(viewer.SendUntilExit("key Escape"), 0) << program << ": " << viewer.Stderr();
+  ExpectReadyForInput(window);
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << program << ": " << viewer.Stderr();
 }
 
 TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
@@ -278,7 +281,9 @@ TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape
 
 // Purges the package when the test ends, however it ends.
 struct PurgeAtEnd {
-  ~PurgeAtEnd() { RunWithErrors("apt-get purge -y -o DPkg::Lock::Timeout=600 mandelbrot-viewer"); }
+  ~PurgeAtEnd() {
+    RunWithErrors("apt-get purge -y -o DPkg::Lock::Timeout=600 mandelbrot-viewer", AptSeconds);
+  }
 };
 
 bool Installed() {
@@ -296,7 +301,8 @@ TEST_F(DebianPackage, AptInstallsRunsAndPurgesItLeavingNothingBehind) {
     const PurgeAtEnd purge;
     const CommandResult install = RunWithErrors(
         "DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 " +
-        Quoted(Deb));
+            Quoted(Deb),
+        AptSeconds);
     ASSERT_EQ(install.Status, 0) << install.Output;
     ASSERT_TRUE(Installed());
     ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape("/usr/bin/mandelbrot-viewer");

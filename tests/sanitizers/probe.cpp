@@ -1,4 +1,6 @@
 // Commits the fault named by its argument, so a test can see how the sanitizers end a process.
+#include <SDL.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "leak") == 0) {
     Lost = std::malloc(64);
     Lost = nullptr;  // the only pointer to the block is gone
+  }
+  if (std::strcmp(argv[1], "leak-through-sdl") == 0) {
+    // Allocated inside SDL, lost by the program: the program's leak all the same.
+    Lost = SDL_strdup("kept by nobody");
+    Lost = nullptr;
   }
   return 0;
 }

@@ -1,6 +1,8 @@
 // The end-to-end harness itself: what it leaves behind and what it survives.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -33,6 +35,38 @@ TEST(Harness, KillsWhatTheViewerLeftInItsGroup) {
   while (Alive(helper) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(Alive(helper));
+}
+
+// Waits up to ten seconds for the process to end.
+bool EndsSoon(int pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Alive(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !Alive(pid);
+}
+
+TEST(Harness, ATestBinaryKilledOutrightTakesItsViewerAndXServerWithIt) {
+  int pids[2] = {0, 0};
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  // A stand-in for a test binary that CTest kills at its time limit: no destructor runs.
+  const pid_t binary = fork();
+  if (binary == 0) {
+    ViewerProcess viewer(
+        ViewerLaunch{.Command = {"sleep", "1000"}, .Environment = {}, .IsMainWindow = {}});
+    PrivateXServer server;
+    const int started[2] = {viewer.Pid(), server.Pid()};
+    if (write(channel[1], started, sizeof started) != sizeof started) _exit(1);
+    pause();
+  }
+  close(channel[1]);
+  const bool reported = read(channel[0], pids, sizeof pids) == sizeof pids;
+  close(channel[0]);
+  kill(binary, SIGKILL);
+  waitpid(binary, nullptr, 0);
+  ASSERT_TRUE(reported);
+  EXPECT_TRUE(EndsSoon(pids[0])) << "the viewer outlived the test binary";
+  EXPECT_TRUE(EndsSoon(pids[1])) << "the X server outlived the test binary";
 }
 
 TEST(Harness, AWindowThatIsGoneIsNoError) {

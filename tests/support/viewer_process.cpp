@@ -1,17 +1,20 @@
 #include "viewer_process.h"
 
+#include "child_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -19,26 +22,9 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
-  std::vector<std::string> result;
-  auto changed = [&](const std::string& entry) {
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    for (const std::string& change : changes)
-      if (change.rfind(name, 0) == 0) return true;
-    return false;
-  };
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (!changed(*entry)) result.emplace_back(*entry);
-  for (const std::string& change : changes)
-    if (change.back() != '=') result.push_back(change);
-  return result;
-}
 
 // Windows come and go while the test looks at them (SDL's probe windows, a viewer that ends), so
 // a request on a window that is gone is no error; Xlib's default would end the test binary.
@@ -129,42 +115,31 @@ ViewerProcess::ViewerProcess(const std::string& program,
           ViewerLaunch{.Command = {program}, .Environment = environment, .IsMainWindow = {}}) {}
 
 ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launch.IsMainWindow)) {
-  if (launch.Command.empty()) throw std::invalid_argument("no program to start");
   static int serial = 0;
-  const std::string base =
-      "/tmp/viewer-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  const std::string base = (std::filesystem::temp_directory_path() /
+                            ("viewer-" + std::to_string(getpid()) + "-" + std::to_string(++serial)))
+                               .string();
   OutPath = base + ".out";
   ErrPath = base + ".err";
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
 
   std::vector<std::string> changes = launch.Environment;
   // Sanitizer runs give the viewer options of its own (see tests/sanitizers/lsan.supp).
   if (const char* options = std::getenv("VIEWER_ASAN_OPTIONS"))
     changes.push_back(std::string("ASAN_OPTIONS=") + options);
-  std::vector<std::string> env = EnvironmentWith(changes);
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (std::string& argument : launch.Command) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  // A group of its own, so the helper processes it forks (message boxes) end with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  if (posix_spawnp(&ProcessId, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
-    ProcessId = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (ProcessId < 0) throw std::runtime_error("cannot start " + launch.Command[0]);
+  const int out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  try {
+    // A group of its own, so the helper processes it forks (message boxes) end with it.
+    ProcessId = StartChild({.Command = std::move(launch.Command),
+                            .Environment = EnvironmentWith(changes),
+                            .Descriptors = {{1, out}, {2, err}}});
+  } catch (...) {
+    close(out);
+    close(err);
+    throw;
+  }
+  close(out);
+  close(err);
 }
 
 ViewerProcess::~ViewerProcess() {
@@ -195,14 +170,16 @@ std::optional<int> ViewerProcess::WaitForExit(double seconds) {
   return 128 + WTERMSIG(ExitStatus);
 }
 
-std::optional<int> ViewerProcess::SendUntilExit(const std::string& xdotoolArguments,
-                                                double seconds) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Running() && Clock::now() < deadline) {
-    Xdotool(xdotoolArguments);
-    WaitForExit(1);
-  }
-  return WaitForExit(0);
+std::optional<int> ViewerProcess::SendAndWaitForExit(const std::string& xdotoolArguments,
+                                                     double seconds) {
+  Xdotool(xdotoolArguments);
+  // The one resend: see the header. A viewer that takes the input ends well within this.
+  constexpr double TakenWithin = 5;
+  if (WaitForExit(TakenWithin)) return WaitForExit(0);
+  std::printf("still running %g s after `xdotool %s`: sent once more\n", TakenWithin,
+              xdotoolArguments.c_str());
+  Xdotool(xdotoolArguments);
+  return WaitForExit(seconds);
 }
 
 WindowId ViewerProcess::PollForWindow(double seconds,
@@ -239,24 +216,26 @@ std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
 
 PrivateXServer::PrivateXServer() {
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
-  Pid = fork();
-  if (Pid == 0) {
-    // Xvfb writes the display number it chose to descriptor 3.
-    dup2(pipeFds[1], 3);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
+  try {
+    // Xvfb writes the display number it chose to descriptor 3. Terminated, it removes its socket
+    // and lock file.
+    ProcessId = StartChild({.Command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp", "-noreset"},
+                            .Environment = EnvironmentWith({}),
+                            .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
+                            .DeathSignal = SIGTERM});
+  } catch (...) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    throw;
   }
   close(pipeFds[1]);
   std::string number;
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   pollfd reader{.fd = pipeFds[0], .events = POLLIN, .revents = 0};
   char c = 0;
-  while (Pid > 0 && c != '\n' && Clock::now() < deadline) {
+  while (c != '\n' && Clock::now() < deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (poll(&reader, 1, static_cast<int>(left.count()) + 1) <= 0 || read(pipeFds[0], &c, 1) != 1)
@@ -272,10 +251,18 @@ PrivateXServer::PrivateXServer() {
 }
 
 void PrivateXServer::Stop() {
-  if (Pid <= 0) return;
-  kill(Pid, SIGTERM);
-  waitpid(Pid, nullptr, 0);
-  Pid = -1;
+  if (ProcessId <= 0) return;
+  kill(ProcessId, SIGTERM);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (waitpid(ProcessId, nullptr, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(ProcessId, SIGKILL);
+      waitpid(ProcessId, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ProcessId = -1;
 }
 
 PlainWindow::PlainWindow(int x, int y, int width, int height) : X(OpenTestDisplay()) {
@@ -285,16 +272,6 @@ PlainWindow::PlainWindow(int x, int y, int width, int height) : X(OpenTestDispla
 }
 
 PlainWindow::~PlainWindow() { XCloseDisplay(X); }
-
-void Xdotool(const std::string& arguments) {
-  const std::string command = "xdotool " + arguments;
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
-
-void PointAt(WindowId window, int x, int y) {
-  Xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-          std::to_string(y));
-}
 
 void SendCloseRequest(WindowId window) {
   XConnection display;

@@ -51,10 +51,12 @@ class ViewerProcess {
   // The exit status, or nothing if the viewer still runs after the time limit.
   std::optional<int> WaitForExit(double seconds = 20);
 
-  // Sends the xdotool input ("key Escape", ...) again every so often until the viewer ends, and
-  // returns its exit status as WaitForExit does. SDL reports a window active some 200 ms after
-  // it gains focus, and the viewer then clears its input, so a first key press can be lost.
-  std::optional<int> SendUntilExit(const std::string& xdotoolArguments, double seconds = 20);
+  // Sends the xdotool input ("key Escape", ...) and returns the exit status as WaitForExit does;
+  // for a viewer that draws and has the keyboard focus. The input is sent a second time, once, if
+  // the viewer still runs five seconds later: SDL reports a window active some 200 ms after the X
+  // server gave it the focus, and the viewer then clears its input, so a press inside that gap is
+  // lost. A viewer that loses more than that one fails.
+  std::optional<int> SendAndWaitForExit(const std::string& xdotoolArguments, double seconds = 20);
   bool Running();
   int Pid() const { return ProcessId; }
 
@@ -80,10 +82,11 @@ class PrivateXServer {
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
   void Stop();
+  int Pid() const { return ProcessId; }
   std::string Display;  // ":N"
 
  private:
-  int Pid = -1;
+  int ProcessId = -1;
 };
 
 // A plain mapped window of the test's own, on the test's display; somewhere for focus to go.
@@ -103,11 +106,14 @@ class PlainWindow {
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-// Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...).
+// Runs an xdotool command line ("key Escape", "mousemove --window 123 10 20", ...); throws when
+// it fails or does not finish in time.
 void Xdotool(const std::string& arguments);
 
-// Puts the pointer over window pixel (x, y) and returns once the server has moved it; keyboard
-// focus follows it when no window manager runs.
+// Gives the window the keyboard focus and returns once the server has.
+void Focus(WindowId window);
+
+// Puts the pointer over window pixel (x, y) and returns once the server has moved it.
 void PointAt(WindowId window, int x, int y);
 
 // Asks the window to close as a window manager does for the close box.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/platform.h"
 #include "sdl_events.h"
 
@@ -10,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t TickEvent = SDL_USEREVENT + 7;
 
-InputState Apply(std::initializer_list<SDL_Event> events) {
+InputState Apply(const std::vector<SDL_Event>& events) {
   InputState input;
   for (const SDL_Event& e : events) ApplyEvent(input, e, TickEvent);
   return input;
@@ -61,10 +63,22 @@ TEST(InputState, FocusChangesClearEveryHit) {
   }
 }
 
-TEST(InputState, CloseBoxAndQuitRequestClose) {
-  EXPECT_FALSE(Apply({WindowEvent(SDL_WINDOWEVENT_SHOWN)}).CloseRequested);
-  EXPECT_TRUE(Apply({WindowEvent(SDL_WINDOWEVENT_CLOSE)}).CloseRequested);
-  EXPECT_TRUE(Apply({OfType(SDL_QUIT)}).CloseRequested);
+TEST(InputState, CloseBoxAndQuitRequestCloseUntilTheRequestIsRead) {
+  const struct {
+    const char* Name;
+    std::vector<SDL_Event> Events;
+    bool Requested;
+  } cases[] = {
+      {"window shown", {WindowEvent(SDL_WINDOWEVENT_SHOWN)}, false},
+      {"close box", {WindowEvent(SDL_WINDOWEVENT_CLOSE)}, true},
+      {"quit request", {OfType(SDL_QUIT)}, true},
+      // A window manager may send the close request before the window is first activated.
+      {"close box, then activation and deactivation",
+       {WindowEvent(SDL_WINDOWEVENT_CLOSE), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+       true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Apply(c.Events).CloseRequested, c.Requested) << c.Name;
 }
 
 TEST(InputState, TimerEventsCountTicks) {

@@ -66,7 +66,7 @@ TEST(HeapCount, SeesEachAllocatorOnceAndNamesWhoCalledIt) {
     c.AllocateAndFree();
     heap_count::Stop();
     EXPECT_EQ(heap_count::Total(), 1);
-    EXPECT_EQ(heap_count::LiveBlockChange(), 0) << "the block was freed";
+    EXPECT_EQ(heap_count::LiveBlocks(), 0) << "the block was freed";
     const auto callers = heap_count::ByCaller();
     EXPECT_EQ(callers.size(), 1u);
     EXPECT_EQ(callers.count(c.Caller), 1u)
@@ -78,7 +78,25 @@ TEST(HeapCount, SeesEachAllocatorOnceAndNamesWhoCalledIt) {
   Use(kept);
   heap_count::Stop();
   std::free(kept);
-  EXPECT_EQ(heap_count::LiveBlockChange(), 1) << "one block was still held";
+  EXPECT_EQ(heap_count::LiveBlocks(), 1) << "one block was still held";
+}
+
+TEST(HeapCount, LiveBlocksAreThoseMadeWhileCountingWhereverTheyMove) {
+  void* older = std::malloc(8);
+  void* olderMoved = std::malloc(8);
+  heap_count::Start();
+  std::free(older);  // must not offset a block kept below
+  olderMoved = std::realloc(olderMoved, 1 << 20);
+  void* kept = std::malloc(8);
+  kept = std::realloc(kept, 1 << 20);  // moves, and stays counted
+  void* freed = std::realloc(nullptr, 8);
+  freed = std::realloc(freed, 0);
+  const long live = heap_count::LiveBlocks();
+  heap_count::Stop();
+  Use(freed);
+  std::free(olderMoved);
+  std::free(kept);
+  EXPECT_EQ(live, 1) << "only the kept block";
 }
 
 TEST(HeapCount, CountsOtherThreads) {
@@ -109,18 +127,45 @@ struct CountingView : TMandelBrotSet {
   int ZoomSteps = 0;
 };
 
-// Before every timer wait queues a pointer move and a click, in at (300, 200) and then out at
-// (600, 500), which returns to the view before; once all passes have run it queues Escape.
-// Allocations count from the end of the warm-up, when the driver has built what it builds on
-// first use, until the loop ends.
+constexpr int WarmUpPasses = 10;
+constexpr int HalfPasses = 150;
+constexpr int FocusPasses = 600;  // ten seconds
+
+// Live blocks of the count after HalfPasses passes and after twice as many. A block leaked on
+// every pass adds HalfPasses between the two; memory that only fills up to a bound (a queue that
+// grew while the machine was busy) does not go on growing.
+struct LiveBlocks {
+  long AfterHalf = 0;
+  long AfterAll = 0;
+};
+
+bool Flat(const LiveBlocks& live) { return live.AfterAll - live.AfterHalf <= HalfPasses / 10; }
+
+// Once the window has the keyboard focus, and before every timer wait, queues a pointer move and a
+// click, in at (300, 200) and then out at (600, 500), which returns to the view before; after all
+// passes it queues Escape. SDL reports the focus some 200 ms after the X server gave it, and the
+// input state clears its hits then, so clicks queued before would be lost. Allocations count from
+// the end of the warm-up, when the driver has built what it builds on first use, until the loop
+// ends. With leakEveryPass, each counted pass also allocates a block and keeps it until the end.
 class ClickingDesktop : public ForwardingPlatform {
  public:
-  ClickingDesktop(platform::Platform& inner, int warmUp, int passes)
-      : ForwardingPlatform(inner), WarmUp(warmUp), Passes(passes) {}
+  ClickingDesktop(platform::Platform& inner, bool leakEveryPass)
+      : ForwardingPlatform(inner), LeakEveryPass(leakEveryPass) {}
+  ~ClickingDesktop() override {
+    for (void* block : Kept) SDL_free(block);
+  }
 
   void WaitTimer() override {
-    if (++Done == WarmUp) heap_count::Start();
-    if (Done < Passes) {
+    if (!Focused && !(Focused = SDL_GetKeyboardFocus() != nullptr)) {
+      if (++Unfocused == FocusPasses) PushEscape();  // the test fails on the missing focus
+      return Inner.WaitTimer();
+    }
+    if (++Done == WarmUpPasses) heap_count::Start();
+    if (LeakEveryPass && Done > WarmUpPasses && Done <= WarmUpPasses + 2 * HalfPasses)
+      Kept[Done - WarmUpPasses - 1] = SDL_malloc(16);
+    if (Done == WarmUpPasses + HalfPasses) Live.AfterHalf = heap_count::LiveBlocks();
+    if (Done == WarmUpPasses + 2 * HalfPasses) Live.AfterAll = heap_count::LiveBlocks();
+    if (Done < WarmUpPasses + 2 * HalfPasses) {
       const bool in = Done % 2 == 1;
       SDL_Event move = in ? Motion(300, 200) : Motion(600, 500);
       SDL_Event click =
@@ -129,46 +174,91 @@ class ClickingDesktop : public ForwardingPlatform {
       SDL_PushEvent(&click);
       ++Clicks;
     } else {
-      SDL_Event escape = KeyDown(SDLK_ESCAPE);
-      SDL_PushEvent(&escape);
+      PushEscape();
     }
     Inner.WaitTimer();
   }
 
-  const int WarmUp;
-  const int Passes;
+  static void PushEscape() {
+    SDL_Event escape = KeyDown(SDLK_ESCAPE);
+    SDL_PushEvent(&escape);
+  }
+
+  const bool LeakEveryPass;
+  bool Focused = false;
+  int Unfocused = 0;
   int Done = 0;
   int Clicks = 0;
+  LiveBlocks Live;
+  void* Kept[2 * HalfPasses] = {};
 };
 
-TEST(PerPassPath, OwnCodeAllocatesNothingAndTheHeapStaysFlat) {
-  platform::SdlPlatform desktop;
-  SetupGraphics(desktop);
-  CountingView view;
-  view.InitShader();
-  desktop.CreateTimer(60);
-  ClickingDesktop clicking(desktop, 10, 300);
+// The real platform, driver and shader, opened once for the binary, with the window focused.
+class PerPassPath : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Desktop = new platform::SdlPlatform;
+    SetupGraphics(*Desktop);
+    Desktop->CreateTimer(60);
+    // Without a window manager nobody else gives the window the focus.
+    SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
+    // SDL keeps the entries of its event queue for reuse. Made here, a deep queue's entries are
+    // not new blocks when a busy machine lets events pile up during the count.
+    for (int i = 0; i < 1000; ++i) {
+      SDL_Event filler = OfType(SDL_USEREVENT);
+      SDL_PushEvent(&filler);
+    }
+    SDL_FlushEvent(SDL_USEREVENT);
+  }
 
+  static platform::SdlPlatform* Desktop;
+};
+
+platform::SdlPlatform* PerPassPath::Desktop = nullptr;
+
+// Runs the frame loop with clicks until the Escape after the last pass.
+void RunClicking(ClickingDesktop& clicking, CountingView& view) {
   RunFrameLoop(clicking, view);
   heap_count::Stop();
+  ASSERT_TRUE(clicking.Focused) << "the window never got the keyboard focus";
+  ASSERT_FALSE(heap_count::LiveBlocksOverflowed());
+  std::printf("live blocks after %d passes: %ld, after %d: %ld\n", HalfPasses,
+              clicking.Live.AfterHalf, 2 * HalfPasses, clicking.Live.AfterAll);
+}
 
-  const long passes = clicking.Passes - clicking.WarmUp;
-  std::printf("%ld allocations in %ld passes, by thread:\n", heap_count::Total(), passes);
+TEST_F(PerPassPath, OwnCodeAllocatesNothingAndTheHeapStaysFlat) {
+  CountingView view;
+  view.InitShader();
+  ClickingDesktop clicking(*Desktop, false);
+  RunClicking(clicking, view);
+
+  std::printf("%ld allocations in %d passes, by thread:\n", heap_count::Total(), 2 * HalfPasses);
   for (const auto& thread : heap_count::ByThread())
     std::printf("  %s: %ld\n", thread.Name.c_str(), thread.Allocations);
   std::printf("by the library that asked:\n");
   const auto callers = heap_count::ByCaller();
   for (const auto& [caller, count] : callers) std::printf("  %s: %ld\n", caller.c_str(), count);
-  std::printf("blocks allocated minus blocks freed: %ld\n", heap_count::LiveBlockChange());
+  std::printf("still live, by the library that asked:\n");
+  for (const auto& [caller, count] : heap_count::LiveByCaller())
+    std::printf("  %s: %ld\n", caller.c_str(), count);
 
   ASSERT_LE(heap_count::Total(), heap_count::RecordedStacks) << "some went unattributed";
   EXPECT_EQ(callers.count(heap_count::OwnCode), 0u) << "the program's own code allocated";
   // The driver and Xlib allocate on every pass (the figures above), and each block must be freed
-  // again. A few can be in flight at either end of the count (X events read but not yet
-  // handled); a block kept per pass would add hundreds.
-  EXPECT_LE(heap_count::LiveBlockChange(), passes / 10) << "the heap grew";
-  EXPECT_EQ(clicking.Done, clicking.Passes) << "Escape ends the loop at the next pass";
+  // again; a few can be in flight at either end of the count.
+  EXPECT_TRUE(Flat(clicking.Live)) << "the heap grew";
+  EXPECT_EQ(clicking.Done, WarmUpPasses + 2 * HalfPasses)
+      << "Escape ends the loop at the next pass";
   EXPECT_EQ(view.ZoomSteps, clicking.Clicks) << "every click zooms";
+}
+
+// The flatness check itself, against the same loop with one block kept per pass.
+TEST_F(PerPassPath, ABlockKeptOnEveryPassIsNoFlatHeap) {
+  CountingView view;
+  view.InitShader();
+  ClickingDesktop clicking(*Desktop, true);
+  RunClicking(clicking, view);
+  EXPECT_FALSE(Flat(clicking.Live));
 }
 
 }  // namespace

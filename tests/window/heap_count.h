@@ -13,8 +13,11 @@ void Start();  // clears the counts and starts counting
 void Stop();
 
 long Total();
-// Blocks allocated minus blocks freed while counting: above zero, the heap grew.
-long LiveBlockChange();
+// Blocks allocated while counting and not freed since (frees of older blocks do not offset them);
+// may be read while counting goes on.
+long LiveBlocks();
+// Whether more blocks were live at once than the count can hold (then LiveBlocks is too low).
+bool LiveBlocksOverflowed();
 
 struct ThreadCount {
   int Tid;
@@ -30,5 +33,7 @@ std::vector<ThreadCount> ByThread();
 inline const std::string OwnCode = "own code";
 constexpr int RecordedStacks = 20000;
 std::map<std::string, long> ByCaller();
+// The live blocks by the library that asked for them, as ByCaller names them.
+std::map<std::string, long> LiveByCaller();
 
 }  // namespace heap_count

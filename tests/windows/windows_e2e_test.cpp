@@ -40,15 +40,15 @@ class WinePrefix : public testing::Environment {
     setenv("WINEPREFIX", Folder->Path.c_str(), 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no Mono or Gecko install prompts
     setenv("WINEDEBUG", "-all", 1);
-    // A server that stays up between the cases: one that exits after its last program could do so
-    // just as the next case starts one.
-    ASSERT_EQ(std::system(WINESERVER " --persistent"), 0);
+    // A server that lingers a few seconds after its last program, so that it stays up between the
+    // cases, yet ends by itself when the test binary was killed and its programs with it.
+    ASSERT_EQ(RunCommand(WINESERVER " --persistent=5", 60).Status, 0);
     // Made once here, so that no case's time limit includes it.
-    ASSERT_EQ(std::system(WINE64 " wineboot -i"), 0);
+    ASSERT_EQ(RunCommand(WINE64 " wineboot -i", 600).Status, 0);
   }
   void TearDown() override {
     // The server saves the prefix's registry as it exits: wait for that before the folder goes.
-    std::system(WINESERVER " -k; " WINESERVER " -w");
+    RunCommand(WINESERVER " -k; " WINESERVER " -w", 60);
     Folder.reset();
   }
 
@@ -84,7 +84,7 @@ std::string Ending(ViewerProcess& viewer) {
 // not give it. Only once the viewer draws: a key sent as soon as its window appeared was lost now
 // and then, counted before Wine activated the window and cleared with the activation.
 void PressEscape(WindowId window) {
-  Xdotool("windowfocus --sync " + std::to_string(window));
+  Focus(window);
   Xdotool("key Escape");
 }
 
@@ -132,7 +132,8 @@ TEST_F(DesktopAtScaleTwo, TheViewerComputesEveryPhysicalPixelAndZoomsAsAtScaleOn
 }
 
 TEST_F(WineViewer, CloseRequestEndsItWithStatusZero) {
-  EXPECT_GE(AgreementWith(Window, TMandelBrotSet()), 0.995) << "the viewer runs its frame loop";
+  EXPECT_GE(AgreementWith(Window, TMandelBrotSet()), MinimumAgreement)
+      << "the viewer runs its frame loop";
   SendCloseRequest(Window);
   EXPECT_EQ(Viewer.WaitForExit(WineSeconds), 0);
 }
@@ -204,7 +205,7 @@ class ShaderWithAWarning : public testing::Test {
     const WindowId window = viewer.WaitForWindow(WineSeconds);
     EXPECT_NE(window, 0u) << Ending(viewer) << viewer.Stderr();
     if (window == 0) return "";
-    EXPECT_GE(AgreementWith(window, TMandelBrotSet()), 0.995);
+    EXPECT_GE(AgreementWith(window, TMandelBrotSet()), MinimumAgreement);
     PressEscape(window);
     EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
     return viewer.Stdout();
@@ -283,7 +284,7 @@ TEST(WindowsZip, HoldsTheExeTheReadmeAndTheLicences) {
 
   const TemporaryFolder zipFolder("unpacked-zip");
   const std::string unpacked = zipFolder.Path;
-  ASSERT_EQ(std::system(("cd " + unpacked + " && " CMAKE_COMMAND " -E tar xf " + Zip).c_str()), 0);
+  ASSERT_EQ(RunCommand("cd " + unpacked + " && " CMAKE_COMMAND " -E tar xf " + Zip).Status, 0);
   EXPECT_EQ(ReadFile(unpacked + "/" + folder + "mandelbrot-viewer.exe"), ReadFile(Exe));
   const std::string readme = ReadFile(unpacked + "/" + folder + "README.txt");
   EXPECT_NE(readme.find("OpenGL 2.0"), std::string::npos);

@@ -1,0 +1,7 @@
+#include "platform/display_loss.h"
+
+namespace platform {
+
+void EndOnLostDisplay() {}
+
+}  // namespace platform
