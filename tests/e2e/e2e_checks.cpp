@@ -35,6 +35,20 @@ void ExpectReadyForInput(WindowId window, int scale) {
       << "initial view";
 }
 
+void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window) {
+  Focus(window);
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", std::max(20.0, FrameSeconds())), 0)
+      << viewer.Stderr();
+}
+
+void ExpectItToOpenAndEndOnEscape(const std::string& program) {
+  ViewerProcess viewer(program, {});
+  const WindowId window = viewer.WaitForWindow();
+  ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
+  ExpectReadyForInput(window);
+  ExpectEscapeToEndIt(viewer, window);
+}
+
 namespace {
 
 // Clicks at (x, y) and returns how well the window then shows the view after the click. The click

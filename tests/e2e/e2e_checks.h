@@ -19,6 +19,13 @@ double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds
 // viewer takes its input.
 void ExpectReadyForInput(WindowId window, int scale = 1);
 
+// Gives the window the keyboard focus; Escape must then end the viewer with status 0.
+void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window);
+
+// Starts the viewer at program as a user starts it: its window must show the initial view, and
+// Escape end it with status 0.
+void ExpectItToOpenAndEndOnEscape(const std::string& program);
+
 // The window shows the initial view, a left click at (300, 200) zooms in there and a right click
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.
 // The points are in the desktop's units, so the clicks land on window pixels scale times as far.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "e2e_checks.h"
 #include "viewer_process.h"
 
 namespace {
@@ -107,8 +108,7 @@ TEST(Soak, AMinuteOfRandomInputLeavesTheViewerAliveAndItsMemoryFlat) {
   EXPECT_GT(before, 0);
   EXPECT_LT(after - before, 4 * 1024) << "resident memory grew";
 
-  Focus(window);
-  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0);
+  ExpectEscapeToEndIt(viewer, window);
   EXPECT_EQ(viewer.Stdout(), "");
 }
 

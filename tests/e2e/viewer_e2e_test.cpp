@@ -29,7 +29,7 @@ class RunningViewer : public testing::Test {
 
 TEST_F(RunningViewer, EscapeEndsItWithStatusZero) {
   ExpectReadyForInput(Window);
-  EXPECT_EQ(Viewer.SendAndWaitForExit("key Escape"), 0);
+  ExpectEscapeToEndIt(Viewer, Window);
   EXPECT_EQ(Viewer.Stdout(), "");
 }
 
@@ -42,7 +42,7 @@ TEST_F(RunningViewer, HeldEscapeEndsItWithStatusZero) {
 // After the clicks, Escape ends the viewer with status 0 and nothing on standard output.
 void ExpectTheSetZoomedByClicksAndEscape(ViewerProcess& viewer, WindowId window) {
   ExpectTheSetZoomedByClicks(window);
-  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", std::max(20.0, FrameSeconds())), 0);
+  ExpectEscapeToEndIt(viewer, window);
   EXPECT_EQ(viewer.Stdout().find("Shader object"), std::string::npos)
       << "Mesa has no messages for these shaders: " << viewer.Stdout();
 }

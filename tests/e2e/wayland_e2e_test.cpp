@@ -75,7 +75,7 @@ void ExpectTheViewerToRunInWeston(const std::vector<int>& scales) {
                                      "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="},
                      .IsMainWindow = {}});
     ExpectTheSetZoomedByClicks(output, scale);
-    EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << viewer.Stderr() << weston.Stderr();
+    ExpectEscapeToEndIt(viewer, output);
   }
 
   // Weston ends cleanly on SIGTERM, as a session manager stops it.

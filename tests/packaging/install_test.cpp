@@ -28,8 +28,6 @@ const std::string Bin = INSTALL_BINDIR;
 const std::string Data = INSTALL_DATADIR;
 const std::string Mandir = INSTALL_MANDIR;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // The key=value lines of a desktop entry's [Desktop Entry] group.
 std::map<std::string, std::string> DesktopEntryKeys(const fs::path& path) {
   std::map<std::string, std::string> keys;
@@ -144,11 +142,7 @@ TEST_F(Installed, MenuEntryNamesTheInstalledProgramAndIcon) {
 }
 
 TEST_F(Installed, InstalledProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
-  ViewerProcess viewer((Prefix / Bin / "mandelbrot-viewer").string(), {});
-  const WindowId window = viewer.WaitForWindow();
-  ASSERT_NE(window, 0u) << viewer.Stderr();
-  ExpectReadyForInput(window);
-  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << viewer.Stderr();
+  ExpectItToOpenAndEndOnEscape((Prefix / Bin / "mandelbrot-viewer").string());
 }
 
 }  // namespace

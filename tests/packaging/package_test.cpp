@@ -28,8 +28,6 @@ const std::string Desktop = "usr/share/applications/mandelbrot-viewer.desktop";
 const std::string Metainfo = "usr/share/metainfo/invalid.mandelbrot_viewer.viewer.metainfo.xml";
 const std::string Manual = "usr/share/man/man1/mandelbrot-viewer.1.gz";
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // Runs the command with its standard error joined to its standard output.
 CommandResult RunWithErrors(const std::string& command, double seconds = 300) {
   return RunCommand("{ " + command + "; } 2>&1", seconds);
@@ -267,16 +265,8 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
   fs::remove(bare);
 }
 
-void ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape(const std::string& program) {
-  ViewerProcess viewer(program, {});
-  const WindowId window = viewer.WaitForWindow();
-  ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
-  ExpectReadyForInput(window);
-  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape"), 0) << program << ": " << viewer.Stderr();
-}
-
 TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
-  ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape((Root / Program).string());
+  ExpectItToOpenAndEndOnEscape((Root / Program).string());
 }
 
 // Purges the package when the test ends, however it ends.
@@ -305,7 +295,7 @@ TEST_F(DebianPackage, AptInstallsRunsAndPurgesItLeavingNothingBehind) {
         AptSeconds);
     ASSERT_EQ(install.Status, 0) << install.Output;
     ASSERT_TRUE(Installed());
-    ExpectItOpensItsWindowAndEndsWithStatusZeroOnEscape("/usr/bin/mandelbrot-viewer");
+    ExpectItToOpenAndEndOnEscape("/usr/bin/mandelbrot-viewer");
   }
 
   EXPECT_FALSE(Installed());

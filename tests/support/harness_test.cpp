@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "shell.h"
 #include "viewer_process.h"
 
 namespace {
@@ -81,6 +82,11 @@ TEST(Harness, AWindowThatIsGoneIsNoError) {
   while (size != std::make_pair(0, 0) && std::chrono::steady_clock::now() < deadline)
     size = WindowSize(gone);
   EXPECT_EQ(size, std::make_pair(0, 0));
+}
+
+TEST(Harness, QuotedTextReachesACommandAsOneWordUnchanged) {
+  for (const std::string text : {"plain", "two words", "it's", "$HOME `id` \\ \"*\"", ""})
+    EXPECT_EQ(RunCommand("printf '%s|' " + Quoted(text)).Output, text + "|") << text;
 }
 
 }  // namespace

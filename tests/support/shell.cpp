@@ -86,6 +86,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 TemporaryFolder::TemporaryFolder(const std::string& name)
     : Path((std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string()) {
   if (mkdtemp(Path.data()) == nullptr) throw std::runtime_error("cannot make " + Path);

@@ -15,6 +15,9 @@ struct CommandResult {
 // with a message that names it.
 CommandResult RunCommand(const std::string& command, double seconds = 300);
 
+// The text as one word of a shell command line, whatever characters it holds.
+std::string Quoted(const std::string& text);
+
 // The text's lines, without their line breaks.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -220,8 +220,7 @@ PrivateXServer::PrivateXServer() {
   try {
     // Xvfb writes the display number it chose to descriptor 3. Terminated, it removes its socket
     // and lock file.
-    ProcessId = StartChild({.Command = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp", "-noreset"},
+    ProcessId = StartChild({.Command = {XVFB_LAUNCHER},
                             .Environment = EnvironmentWith({}),
                             .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
                             .DeathSignal = SIGTERM});

@@ -188,14 +188,20 @@ TEST(WindowsViewer, WithoutShadersAWarningBoxWithTheTextEndsItWithStatusZero) {
 // exist, still draws the set but gives the driver a warning to report.
 class ShaderWithAWarning : public testing::Test {
  protected:
-  void SetUp() override {
-    std::ofstream(Folder.Path + "/FS_" FRAGMENT_SHADER_SHA1 ".glsl")
+  // The replacement, and the Linux viewer's report with it, once for all the tests.
+  static void SetUpTestSuite() {
+    Folder.emplace("shader-replacement");
+    std::ofstream(Folder->Path + "/FS_" FRAGMENT_SHADER_SHA1 ".glsl")
         << "#extension GL_ARB_made_up_for_a_warning : warn\n"
         << ReadFile(FRAGMENT_SHADER);
+    OnLinux = ReportsUntilEscape(
+        {.Command = {VIEWER_PATH}, .Environment = Replacement(), .IsMainWindow = {}});
   }
+  static void TearDownTestSuite() { Folder.reset(); }
+
   // Mesa's shader cache would skip the compilation, and with it the warning, on later runs.
-  std::vector<std::string> Replacement() const {
-    return {"MESA_SHADER_READ_PATH=" + Folder.Path, "MESA_SHADER_CACHE_DISABLE=true"};
+  static std::vector<std::string> Replacement() {
+    return {"MESA_SHADER_READ_PATH=" + Folder->Path, "MESA_SHADER_CACHE_DISABLE=true"};
   }
 
   // Everything the viewer wrote to its standard output, up to its exit on Escape once it drew the
@@ -211,27 +217,21 @@ class ShaderWithAWarning : public testing::Test {
     return viewer.Stdout();
   }
 
-  std::string OnLinux() const {
-    return ReportsUntilEscape(
-        {.Command = {VIEWER_PATH}, .Environment = Replacement(), .IsMainWindow = {}});
-  }
-
-  TemporaryFolder Folder{"shader-replacement"};
+  static inline std::optional<TemporaryFolder> Folder;
+  static inline std::string OnLinux;
 };
 
 TEST_F(ShaderWithAWarning, ReportsReachRedirectedOutputByteForByteAsOnLinux) {
-  const std::string onLinux = OnLinux();
-  ASSERT_NE(onLinux.find("GL_ARB_made_up_for_a_warning"), std::string::npos) << onLinux;
-  ASSERT_NE(onLinux.find("\n\n"), std::string::npos) << "the log's own line end, then ours";
+  ASSERT_NE(OnLinux.find("GL_ARB_made_up_for_a_warning"), std::string::npos) << OnLinux;
+  ASSERT_NE(OnLinux.find("\n\n"), std::string::npos) << "the log's own line end, then ours";
 
-  EXPECT_EQ(ReportsUntilEscape(UnderWine(Replacement())), onLinux);
+  EXPECT_EQ(ReportsUntilEscape(UnderWine(Replacement())), OnLinux);
 }
 
 TEST_F(ShaderWithAWarning, ReportsReachTheConsoleItWasStartedFrom) {
-  const std::string onLinux = OnLinux();
   const std::vector<std::string> rows =
-      Lines(onLinux.substr(0, onLinux.find_last_not_of('\n') + 1));
-  ASSERT_FALSE(rows.empty()) << onLinux;
+      Lines(OnLinux.substr(0, OnLinux.find_last_not_of('\n') + 1));
+  ASSERT_FALSE(rows.empty()) << OnLinux;
 
   std::string command = "env";
   for (const std::string& entry : Replacement()) command += " " + entry;
