@@ -58,7 +58,7 @@ double MeasureStartupMs(const std::string& program, const Image& firstFrame) {
   XSync(display.X, False);
 
   const Clock::time_point start = Clock::now();
-  ViewerProcess started(program, {});
+  ViewerProcess started({.Command = {program}});
   XEvent event;
   while (NextEvent(display.X, event, start + TimeLimit)) {
     if (event.type == CreateNotify)

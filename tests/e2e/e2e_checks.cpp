@@ -42,7 +42,7 @@ void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window) {
 }
 
 void ExpectItToOpenAndEndOnEscape(const std::string& program) {
-  ViewerProcess viewer(program, {});
+  ViewerProcess viewer({.Command = {program}});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
   ExpectReadyForInput(window);

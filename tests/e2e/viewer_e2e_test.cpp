@@ -76,16 +76,16 @@ TEST(OlderDriver, VersionTwoWithoutArbShaderObjectsStillShowsAndZoomsTheSet) {
   ASSERT_NE(overridden.find("OpenGL version string: 2.0 "), std::string::npos) << overridden;
   ASSERT_FALSE(ListsExtension(overridden, "GL_ARB_shader_objects")) << overridden;
 
-  ViewerProcess viewer(
-      {"MESA_GL_VERSION_OVERRIDE=2.0", "MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects"});
+  ViewerProcess viewer({.Environment = {"MESA_GL_VERSION_OVERRIDE=2.0",
+                                        "MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects"}});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
   ExpectTheSetZoomedByClicksAndEscape(viewer, window);
 }
 
 TEST(OlderDriver, WithoutShadersAWarningBoxEndsTheViewerWithStatusZero) {
-  ViewerProcess viewer(
-      {"MESA_GL_VERSION_OVERRIDE=1.5", "MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader"});
+  ViewerProcess viewer({.Environment = {"MESA_GL_VERSION_OVERRIDE=1.5",
+                                        "MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader"}});
   const WindowId window = viewer.WaitForWindow();
   const WindowId dialog = viewer.WaitForDialog();
   ASSERT_NE(dialog, 0u) << viewer.Stderr();
@@ -123,7 +123,7 @@ TEST(Viewer, CloseRequestAsSoonAsTheWindowShowsEndsItWithStatusZero) {
 }
 
 TEST(Viewer, WithoutAnyDisplayItExitsWithStatusOneAndSaysWhy) {
-  ViewerProcess viewer({"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  ViewerProcess viewer({.Environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}});
   EXPECT_EQ(viewer.WaitForExit(), 1);
   EXPECT_NE(viewer.Stderr().find("mandelbrot-viewer: cannot open a window"), std::string::npos)
       << viewer.Stderr();
@@ -132,7 +132,7 @@ TEST(Viewer, WithoutAnyDisplayItExitsWithStatusOneAndSaysWhy) {
 }  // namespace
 
 TEST(Viewer, ADisplayThatDoesNotExistEndsItWithStatusOneAndSaysWhy) {
-  ViewerProcess viewer({"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  ViewerProcess viewer({.Environment = {"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}});
   EXPECT_EQ(viewer.WaitForExit(), 1);
   EXPECT_NE(viewer.Stderr().find("mandelbrot-viewer: cannot open a window"), std::string::npos)
       << viewer.Stderr();
@@ -154,7 +154,7 @@ class DisplayOverride {
 
 TEST(Viewer, WhenItsDisplayDiesItEndsWithStatusOneAndALineThatNamesTheDisplay) {
   PrivateXServer server;
-  ViewerProcess viewer({"DISPLAY=" + server.Display});
+  ViewerProcess viewer({.Environment = {"DISPLAY=" + server.Display}});
   const DisplayOverride lookThere(server.Display);
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();

@@ -70,10 +70,8 @@ void ExpectTheViewerToRunInWeston(const std::vector<int>& scales) {
     // Without DISPLAY the viewer has no X server to fall back on: what shows up in Weston's
     // window came through Wayland.
     ViewerProcess viewer(
-        ViewerLaunch{.Command = {VIEWER_PATH},
-                     .Environment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + socket,
-                                     "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="},
-                     .IsMainWindow = {}});
+        ViewerLaunch{.Environment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + socket,
+                                     "XDG_RUNTIME_DIR=" + runtime.Path, "DISPLAY="}});
     ExpectTheSetZoomedByClicks(output, scale);
     ExpectEscapeToEndIt(viewer, output);
   }

@@ -26,8 +26,7 @@ TEST(Harness, KillsWhatTheViewerLeftInItsGroup) {
   {
     // The leader ends at once; the helper it started lives on in its group, as a message box
     // process would.
-    ViewerProcess process(ViewerLaunch{
-        .Command = {"sh", "-c", "sleep 1000 & echo $!"}, .Environment = {}, .IsMainWindow = {}});
+    ViewerProcess process(ViewerLaunch{.Command = {"sh", "-c", "sleep 1000 & echo $!"}});
     ASSERT_EQ(process.WaitForExit(), 0);
     helper = std::stoi(process.Stdout());
     ASSERT_TRUE(Alive(helper));
@@ -53,8 +52,7 @@ TEST(Harness, ATestBinaryKilledOutrightTakesItsViewerAndXServerWithIt) {
   // A stand-in for a test binary that CTest kills at its time limit: no destructor runs.
   const pid_t binary = fork();
   if (binary == 0) {
-    ViewerProcess viewer(
-        ViewerLaunch{.Command = {"sleep", "1000"}, .Environment = {}, .IsMainWindow = {}});
+    ViewerProcess viewer(ViewerLaunch{.Command = {"sleep", "1000"}});
     PrivateXServer server;
     const int started[2] = {viewer.Pid(), server.Pid()};
     if (write(channel[1], started, sizeof started) != sizeof started) _exit(1);

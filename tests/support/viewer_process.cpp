@@ -106,14 +106,6 @@ std::function<bool(Display*, WindowId)> WindowOfClass(const std::string& windowC
   };
 }
 
-ViewerProcess::ViewerProcess(const std::vector<std::string>& environment)
-    : ViewerProcess(VIEWER_PATH, environment) {}
-
-ViewerProcess::ViewerProcess(const std::string& program,
-                             const std::vector<std::string>& environment)
-    : ViewerProcess(
-          ViewerLaunch{.Command = {program}, .Environment = environment, .IsMainWindow = {}}) {}
-
 ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launch.IsMainWindow)) {
   static int serial = 0;
   const std::string base = (std::filesystem::temp_directory_path() /
@@ -122,6 +114,7 @@ ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launc
   OutPath = base + ".out";
   ErrPath = base + ".err";
 
+  if (launch.Command.empty()) launch.Command = {VIEWER_PATH};
   std::vector<std::string> changes = launch.Environment;
   // Sanitizer runs give the viewer options of its own (see tests/sanitizers/lsan.supp).
   if (const char* options = std::getenv("VIEWER_ASAN_OPTIONS"))

@@ -15,12 +15,13 @@ using WindowId = unsigned long;
 
 // How to start a viewer and recognise its main window.
 struct ViewerLaunch {
-  std::vector<std::string> Command;      // the program (a path, or a name found on PATH), then
-                                         // its arguments
-  std::vector<std::string> Environment;  // "NAME=value" sets NAME, "NAME=" removes it
+  // The program (a path, or a name found on PATH), then its arguments; empty for the viewer of
+  // this build tree.
+  std::vector<std::string> Command = {};
+  std::vector<std::string> Environment = {};  // "NAME=value" sets NAME, "NAME=" removes it
   // Whether a viewable top-level window is the viewer's; by default, the one whose _NET_WM_PID
   // is the started process.
-  std::function<bool(_XDisplay*, WindowId)> IsMainWindow;
+  std::function<bool(_XDisplay*, WindowId)> IsMainWindow = {};
 };
 
 // Recognises a window started by another program on the viewer's behalf (Wine, a Wayland
@@ -31,11 +32,7 @@ std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windo
 // A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:
-  // Starts the viewer of this build tree with extra environment entries.
-  explicit ViewerProcess(const std::vector<std::string>& environment = {});
-  // Starts the viewer binary at program, an installed copy for example.
-  ViewerProcess(const std::string& program, const std::vector<std::string>& environment);
-  explicit ViewerProcess(ViewerLaunch launch);
+  explicit ViewerProcess(ViewerLaunch launch = {});
   // Kills whatever of its process group is left (message-box helpers too).
   ~ViewerProcess();
   ViewerProcess(const ViewerProcess&) = delete;

@@ -194,8 +194,7 @@ class ShaderWithAWarning : public testing::Test {
     std::ofstream(Folder->Path + "/FS_" FRAGMENT_SHADER_SHA1 ".glsl")
         << "#extension GL_ARB_made_up_for_a_warning : warn\n"
         << ReadFile(FRAGMENT_SHADER);
-    OnLinux = ReportsUntilEscape(
-        {.Command = {VIEWER_PATH}, .Environment = Replacement(), .IsMainWindow = {}});
+    OnLinux = ReportsUntilEscape({.Environment = Replacement()});
   }
   static void TearDownTestSuite() { Folder.reset(); }
 
