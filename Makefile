@@ -6,7 +6,7 @@
 # every command works on a new Debian 12 machine.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
-# The tests need the test packages, so only `make test` configures them.
+# The tests need the test packages, so only `make test` and `make check` configure them.
 TESTS ?= OFF
 test check: TESTS = ON
 
