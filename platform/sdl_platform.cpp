@@ -1,6 +1,6 @@
 #include "platform/sdl_platform.h"
 
-#include "platform/display_loss.h"
+#include "platform/display_errors.h"
 #include "platform/gl_attributes.h"
 #include "platform/warning_box.h"
 
@@ -41,11 +41,11 @@ SdlPlatform::SdlPlatform() {
   // window sizes and pointer positions in the desktop's units, scaling them by each monitor's DPI.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  HandleDisplayErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
     FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");
-  EndOnLostDisplay();
   TimerEventType = SDL_RegisterEvents(1);
 }
 
@@ -166,6 +166,9 @@ void SdlPlatform::End() {
 
 void SdlPlatform::CloseDisplay() {
   if (TimerId != 0) SDL_RemoveTimer(TimerId);
+  // Waits for SDL's timer thread to end: a tick pushed as the window goes would have SDL wake the
+  // window by a message, after the window is gone on the server and freed in SDL's memory.
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
   TimerId = 0;

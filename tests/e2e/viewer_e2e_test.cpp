@@ -110,6 +110,16 @@ TEST_F(RunningViewer, CloseRequestEndsItWithStatusZero) {
   EXPECT_EQ(Viewer.WaitForExit(), 0);
 }
 
+// A program that ends in the middle of a drag over the window leaves the viewer's answer to it
+// addressed to a window that no longer exists; that is no reason to stop.
+TEST_F(RunningViewer, ADragSourceThatVanishedLeavesItRunning) {
+  ExpectReadyForInput(Window);
+  SendDragFromAVanishedSource(Window);
+  ExpectTheSetZoomedByClicks(Window);
+  ExpectEscapeToEndIt(Viewer, Window);
+  EXPECT_EQ(Viewer.Stderr(), "");
+}
+
 // The window shows before the GL context and the shaders are ready; a close request that arrives
 // meanwhile still counts.
 TEST(Viewer, CloseRequestAsSoonAsTheWindowShowsEndsItWithStatusZero) {

@@ -265,17 +265,37 @@ PlainWindow::PlainWindow(int x, int y, int width, int height) : X(OpenTestDispla
 
 PlainWindow::~PlainWindow() { XCloseDisplay(X); }
 
-void SendCloseRequest(WindowId window) {
-  XConnection display;
+namespace {
+
+void SendClientMessage(Display* x, WindowId window, const char* type, long first, long second) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.X, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(x, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.X, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display.X, window, False, NoEventMask, &event);
-  XFlush(display.X);
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
+}
+
+}  // namespace
+
+void SendCloseRequest(WindowId window) {
+  XConnection display;
+  const auto deleteWindow = XInternAtom(display.X, "WM_DELETE_WINDOW", False);
+  SendClientMessage(display.X, window, "WM_PROTOCOLS", static_cast<long>(deleteWindow),
+                    CurrentTime);
+}
+
+void SendDragFromAVanishedSource(WindowId window) {
+  XConnection display;
+  const WindowId source =
+      XCreateSimpleWindow(display.X, DefaultRootWindow(display.X), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display.X, source);
+  // The drag's position message names the source, which the target answers.
+  SendClientMessage(display.X, window, "XdndPosition", static_cast<long>(source), 0);
+  XSync(display.X, False);
 }
 
 std::pair<int, int> WindowSize(WindowId window) {

@@ -116,6 +116,10 @@ void PointAt(WindowId window, int x, int y);
 // Asks the window to close as a window manager does for the close box.
 void SendCloseRequest(WindowId window);
 
+// Tells the window that a drag moves over it from a window that is already gone, as when the
+// dragging program ends mid-drag; the window's answer then goes to a window that does not exist.
+void SendDragFromAVanishedSource(WindowId window);
+
 // The size of a window in pixels.
 std::pair<int, int> WindowSize(WindowId window);
 

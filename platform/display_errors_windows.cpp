@@ -1,0 +1,7 @@
+#include "platform/display_errors.h"
+
+namespace platform {
+
+void HandleDisplayErrors() {}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/display_errors.h"
+
+namespace platform {
+
+namespace {
+
+// Xlib ends the process if this returns. _Exit, not exit: handlers run at exit could call into
+// Xlib again through the dead connection.
+int ReportLostDisplay(Display* display) {
+  std::fprintf(stderr, "mandelbrot-viewer: lost the connection to the X display %s\n",
+               DisplayString(display));
+  std::_Exit(1);
+}
+
+XErrorHandler ReportError = nullptr;
+
+int IgnoreEventsToVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return ReportError(display, error);
+}
+
+}  // namespace
+
+void HandleDisplayErrors() {
+  XSetIOErrorHandler(ReportLostDisplay);
+  // SDL keeps the handler found at its start and puts it back before it closes its connections,
+  // which is when an error about its last requests is read; so this one goes in first.
+  ReportError = XSetErrorHandler(IgnoreEventsToVanishedWindows);
+}
+
+}  // namespace platform

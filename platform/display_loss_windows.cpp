@@ -1,7 +1,0 @@
-#include "platform/display_loss.h"
-
-namespace platform {
-
-void EndOnLostDisplay() {}
-
-}  // namespace platform
