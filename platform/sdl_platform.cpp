@@ -166,9 +166,6 @@ void SdlPlatform::End() {
 
 void SdlPlatform::CloseDisplay() {
   if (TimerId != 0) SDL_RemoveTimer(TimerId);
-  // Waits for SDL's timer thread to end: a tick pushed as the window goes would have SDL wake the
-  // window by a message, after the window is gone on the server and freed in SDL's memory.
-  SDL_QuitSubSystem(SDL_INIT_TIMER);
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
   TimerId = 0;
