@@ -295,7 +295,6 @@ void SendDragFromAVanishedSource(WindowId window) {
   XDestroyWindow(display.X, source);
   // The drag's position message names the source, which the target answers.
   SendClientMessage(display.X, window, "XdndPosition", static_cast<long>(source), 0);
-  XSync(display.X, False);
 }
 
 std::pair<int, int> WindowSize(WindowId window) {
