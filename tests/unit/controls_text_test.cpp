@@ -1,10 +1,10 @@
 // The controls are written for users in three places: the README, the manual page and the
 // Windows zip's README. They must say the same thing.
+#include "doc_text.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -12,18 +12,9 @@
 
 namespace {
 
+using doc_text::Lines;
+using doc_text::Section;
 using Controls = std::vector<std::pair<std::string, std::string>>;
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream file(path);
-  EXPECT_TRUE(file) << path;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // Lower case, single spaces, no surrounding spaces or closing full stop.
 std::string Normal(const std::string& text) {
@@ -39,21 +30,10 @@ std::string Normal(const std::string& text) {
   return out;
 }
 
-// The lines after the first one equal to heading, up to the first that ends the section.
-std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& heading,
-                                 bool (*ends)(const std::string&)) {
-  auto begin = std::find(lines.begin(), lines.end(), heading);
-  EXPECT_NE(begin, lines.end()) << heading;
-  if (begin == lines.end()) return {};
-  auto end = std::find_if(begin + 1, lines.end(), ends);
-  return {begin + 1, end};
-}
-
 // | input | effect | rows, without the header and its rule.
 Controls FromMarkdown(const std::string& path) {
   Controls controls;
-  for (const std::string& line : Section(
-           Lines(path), "## Controls", [](const std::string& l) { return l.starts_with("## "); })) {
+  for (const std::string& line : Section(Lines(path), "## Controls", doc_text::IsMarkdownHeading)) {
     if (!line.starts_with("| ") || line.starts_with("| input ")) continue;
     std::istringstream cells(line.substr(1));
     std::string input, effect;
