@@ -184,17 +184,33 @@ TEST(WindowsViewer, WithoutShadersAWarningBoxWithTheTextEndsItWithStatusZero) {
 }
 
 // Mesa reads a replacement for a shader text from MESA_SHADER_READ_PATH, in a file named after
-// the text's SHA-1. The viewer's fragment shader there, asking for an extension that does not
-// exist, still draws the set but gives the driver a warning to report.
+// a hash of the text it replaces (SHA-1 in Mesa 22, a longer one in Mesa 25). The viewer's
+// fragment shader there, asking for an extension that does not exist, still draws the set but
+// gives the driver a warning to report.
 class ShaderWithAWarning : public testing::Test {
  protected:
   // The replacement, and the Linux viewer's report with it, once for all the tests.
   static void SetUpTestSuite() {
     Folder.emplace("shader-replacement");
-    std::ofstream(Folder->Path + "/FS_" FRAGMENT_SHADER_SHA1 ".glsl")
-        << "#extension GL_ARB_made_up_for_a_warning : warn\n"
-        << ReadFile(FRAGMENT_SHADER);
+    const std::string name = DumpedFragmentShaderName();
+    ASSERT_FALSE(name.empty()) << "Mesa dumped no file holding the fragment shader";
+    std::ofstream(Folder->Path + "/" + name) << "#extension GL_ARB_made_up_for_a_warning : warn\n"
+                                             << ReadFile(FRAGMENT_SHADER);
     OnLinux = ReportsUntilEscape({.Environment = Replacement()});
+  }
+
+  // The name under which this Mesa reads a replacement: the one it gives the file it writes when
+  // asked to dump the fragment shader (MESA_SHADER_DUMP_PATH).
+  static std::string DumpedFragmentShaderName() {
+    const TemporaryFolder dump("shader-dump");
+    ReportsUntilEscape(
+        {.Environment = {"MESA_SHADER_DUMP_PATH=" + dump.Path, "MESA_SHADER_CACHE_DISABLE=true"}});
+    const std::string text = ReadFile(FRAGMENT_SHADER);
+    for (const auto& file : fs::directory_iterator(dump.Path)) {
+      const std::string name = file.path().filename().string();
+      if (name.starts_with("FS_") && ReadFile(file.path().string()) == text) return name;
+    }
+    return "";
   }
   static void TearDownTestSuite() { Folder.reset(); }
 
