@@ -3,7 +3,7 @@
 # (always on a private Xvfb, never on your desktop), `make check` only the fast ones, `make bench`
 # prints performance figures.
 # Each target installs the Debian packages it needs before CMake configures anything for it, so
-# every command works on a new Debian 12 machine.
+# every command works on a new Debian 12 or 13 machine.
 BUILD ?= build
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # The tests need the test packages, so only `make test` and `make check` configure them.

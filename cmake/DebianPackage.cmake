@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in a build tree configured by `make package`, which passes
 # the hardening flags of dpkg-buildflags. Besides what `cmake --install` installs, the package
-# carries the Debian-only files of the "debian" component: the copyright file and the changelog.
+# carries the Debian-only files of the "debian" component: the copyright file, the changelog and
+# lintian's overrides.
 
 set(DEBIAN_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/mandelbrot-viewer)
 
@@ -22,6 +23,8 @@ add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/chan
 
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${DEBIAN_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME mandelbrot-viewer COMPONENT debian EXCLUDE_FROM_ALL)
 # Stripped as dh_strip does it: every symbol, and the .comment and .note sections too.
 install(CODE "execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mandelbrot-viewer\"

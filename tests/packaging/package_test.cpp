@@ -153,6 +153,9 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocume
       {"usr/share/icons/hicolor/48x48", dir},
       {"usr/share/icons/hicolor/48x48/apps", dir},
       {"usr/share/icons/hicolor/48x48/apps/mandelbrot-viewer.png", file},
+      {"usr/share/lintian", dir},
+      {"usr/share/lintian/overrides", dir},
+      {"usr/share/lintian/overrides/mandelbrot-viewer", file},
       {"usr/share/man", dir},
       {"usr/share/man/man1", dir},
       {Manual, file},
@@ -190,12 +193,18 @@ TEST_F(DebianPackage, ProgramIsStrippedAndBuiltWithDebiansHardeningFlags) {
         << check.What << (check.Present ? " missing" : " present");
 }
 
+// The package's one override (packaging/debian/lintian-overrides) covers what lintian reports of
+// the software-centre entry, which the validator test below checks more narrowly.
 TEST_F(DebianPackage, LintianReportsNoErrorOrWarning) {
-  const CommandResult lintian =
-      RunWithErrors("lintian --fail-on error,warning --tag-display-limit 0 " + Quoted(Deb));
+  const CommandResult lintian = RunWithErrors(
+      "lintian --fail-on error,warning --tag-display-limit 0 --show-overrides " + Quoted(Deb));
   EXPECT_EQ(lintian.Status, 0) << lintian.Output;
-  for (const std::string& line : Lines(lintian.Output))
+  for (const std::string& line : Lines(lintian.Output)) {
     EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:")) << line;
+    if (line.starts_with("O:")) {
+      EXPECT_NE(line.find(": appstream-metadata-validation-failed "), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(DebianPackage, MenuEntrySoftwareCentreEntryAndManualPassTheirValidators) {
@@ -207,8 +216,10 @@ TEST_F(DebianPackage, MenuEntrySoftwareCentreEntryAndManualPassTheirValidators) 
   const Validator validators[] = {
       // Hints (that three main categories may list the viewer three times) are no fault.
       {"desktop-file-validate " + Quoted((Root / Desktop).string()), std::regex("error:|warning:")},
-      // Every metainfo file of the tree, and that the desktop entry it launches is there.
-      {"appstreamcli validate-tree --no-net " + root, std::regex("^[EW]: ")},
+      // Every metainfo file of the tree, and that the desktop entry it launches is there. The
+      // project has no homepage yet: AppStream 1.0 warns of that, 0.16 only noted it.
+      {"appstreamcli validate-tree --no-net --override=url-homepage-missing=info " + root,
+       std::regex("(^|\n) *[EW]: ")},
       // The way lintian renders manual pages; groff's warnings go to standard error.
       {"LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
            Quoted((Root / Manual).string()) + " >/dev/null",

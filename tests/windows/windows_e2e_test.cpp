@@ -30,6 +30,13 @@ const std::string Probe = WINDOWS_BUILD "/tests/windows/wine_probe.exe";
 // Wine starts slowly on a busy machine (a new prefix's services, then the program itself).
 constexpr double WineSeconds = 120;
 
+// Wine runs without TMPDIR: Debian's Wine 10 aborts ("free(): invalid pointer") whenever TMPDIR
+// is set and /run/user/<uid> does not exist, as for root on a new machine, because the code that
+// picks its server's folder frees the variable's value. Without TMPDIR that folder is named in
+// the prefix, which keeps it in the prefix's own temporary folder (see WinePrefix).
+const std::string Wine = "env -u TMPDIR " WINE64;
+const std::string WineServer = "env -u TMPDIR " WINESERVER;
+
 const std::vector<std::string> ShaderlessDriver = {
     "MESA_GL_VERSION_OVERRIDE=1.5", "MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader"};
 
@@ -38,18 +45,29 @@ class WinePrefix : public testing::Environment {
   void SetUp() override {
     Folder.emplace("wine-prefix");
     setenv("WINEPREFIX", Folder->Path.c_str(), 1);
+    KeepServerFolderInPrefix();
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no Mono or Gecko install prompts
     setenv("WINEDEBUG", "-all", 1);
     // A server that lingers a few seconds after its last program, so that it stays up between the
     // cases, yet ends by itself when the test binary was killed and its programs with it.
-    ASSERT_EQ(RunCommand(WINESERVER " --persistent=5", 60).Status, 0);
+    ASSERT_EQ(RunCommand(WineServer + " --persistent=5", 60).Status, 0);
     // Made once here, so that no case's time limit includes it.
-    ASSERT_EQ(RunCommand(WINE64 " wineboot -i", 600).Status, 0);
+    ASSERT_EQ(RunCommand(Wine + " wineboot -i", 600).Status, 0);
   }
   void TearDown() override {
     // The server saves the prefix's registry as it exits: wait for that before the folder goes.
-    RunCommand(WINESERVER " -k; " WINESERVER " -w", 60);
+    RunCommand(WineServer + " -k; " + WineServer + " -w", 60);
     Folder.reset();
+  }
+
+  // Debian's Wine keeps the folder of its server's socket in /run/user/<uid>/wine where that
+  // exists and otherwise in the folder that the prefix's "wineserver" file names, relative to
+  // TMPDIR or /tmp, making one in /tmp when the file is missing. Named here, it is inside the
+  // prefix's folder and goes with it, after an interrupted run too.
+  void KeepServerFolderInPrefix() {
+    const fs::path file = Folder->Path + "/wineserver";
+    std::ofstream(file) << fs::path(Folder->Path + "/server").lexically_relative("/tmp").string();
+    fs::permissions(file, fs::perms::owner_read);  // Wine ignores the file with any other mode
   }
 
  private:
@@ -69,8 +87,10 @@ std::string WindowsPath(const std::string& path) {
 // Wine names its X windows' class after the exe; besides the viewer's window there are 1 x 1 and
 // 10 x 10 ones of its own. At a scale of 2 the viewer's window has 1600 x 1200 pixels.
 ViewerLaunch UnderWine(const std::vector<std::string>& environment = {}, int scale = 1) {
+  std::vector<std::string> withoutTmpdir = {"TMPDIR="};
+  withoutTmpdir.insert(withoutTmpdir.end(), environment.begin(), environment.end());
   return {.Command = {WINE64, Exe},
-          .Environment = environment,
+          .Environment = withoutTmpdir,
           .IsMainWindow = WindowOfClass("mandelbrot-viewer.exe", 800 * scale, 600 * scale)};
 }
 
@@ -111,11 +131,22 @@ TEST_F(WineViewer, ShowsTheSetZoomsAtTheClickedPointsAndEndsOnEscape) {
 // gets an 800 x 600 pixel window, half the size on screen, and no enlarging).
 class DesktopAtScaleTwo : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(Reg("add", "/t REG_DWORD /d 192"), 0); }
-  void TearDown() override { Reg("delete", ""); }
+  void SetUp() override {
+    ASSERT_EQ(Reg("add", "/t REG_DWORD /d 192"), 0);
+    RestartWine();
+  }
+  void TearDown() override {
+    Reg("delete", "");
+    RestartWine();
+  }
+  // Wine 10 gives each display the DPI the prefix had when its server first listed the displays,
+  // and keeps that list while the server runs: a new DPI counts from the next server on.
+  static void RestartWine() {
+    RunCommand(WineServer + " -k; " + WineServer + " -w; " + WineServer + " --persistent=5", 60);
+  }
   static int Reg(const std::string& operation, const std::string& value) {
-    return RunCommand(std::string(WINE64) + " reg " + operation +
-                      " 'HKCU\\Control Panel\\Desktop' /v LogPixels " + value + " /f")
+    return RunCommand(Wine + " reg " + operation + " 'HKCU\\Control Panel\\Desktop' /v LogPixels " +
+                      value + " /f")
         .Status;
   }
 };
@@ -146,8 +177,8 @@ struct Control {
 // The controls of the dialog box titled "Mandelbrot Viewer", as Windows knows them.
 std::vector<Control> DialogControls() {
   std::vector<Control> controls;
-  for (const std::string& line : Lines(
-           RunCommand(std::string(WINE64) + " " + Probe + " dialog 'Mandelbrot Viewer'").Output)) {
+  for (const std::string& line :
+       Lines(RunCommand(Wine + " " + Probe + " dialog 'Mandelbrot Viewer'").Output)) {
     Control control;
     const size_t tab = line.find('\t'), rect = line.rfind('\t');
     control.Class = line.substr(0, tab);
@@ -250,7 +281,7 @@ TEST_F(ShaderWithAWarning, ReportsReachTheConsoleItWasStartedFrom) {
 
   std::string command = "env";
   for (const std::string& entry : Replacement()) command += " " + entry;
-  command += std::string(" ") + WINE64 + " " + Probe + " console '" + WindowsPath(Exe) + "' " +
+  command += " " + Wine + " " + Probe + " console '" + WindowsPath(Exe) + "' " +
              std::to_string(rows.size());
   const std::string shown = RunCommand(command).Output;
   EXPECT_EQ(Lines(shown), rows);
@@ -281,8 +312,7 @@ TEST(WindowsExe, IsAGuiProgramThatNeedsOnlyWindowsOwnDlls) {
 // dpiAwareness, older versions dpiAware.
 TEST(WindowsExe, CarriesTheIconVersionInformationAndAPerMonitorDpiAwareManifest) {
   const std::vector<std::string> resources =
-      Lines(RunCommand(std::string(WINE64) + " " + Probe + " resources '" + WindowsPath(Exe) + "'")
-                .Output);
+      Lines(RunCommand(Wine + " " + Probe + " resources '" + WindowsPath(Exe) + "'").Output);
   EXPECT_EQ(resources, (std::vector<std::string>{
                            "ProductName\tMandelbrot Viewer", "ProductVersion\t" PROJECT_VERSION,
                            "FileDescription\tMandelbrot Viewer", "Icon\t16 32 48 128",
