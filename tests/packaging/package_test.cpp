@@ -253,7 +253,7 @@ TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
 }
 
 TEST_F(DebianPackage, AptResolvesItsDependencies) {
-  // An empty status file makes apt plan for a Debian 12 that has nothing installed yet.
+  // An empty status file makes apt plan for a machine of this release with nothing installed yet.
   const std::string bare = (Root.string() + ".status");
   std::fclose(std::fopen(bare.c_str(), "w"));
   const struct {
@@ -262,7 +262,7 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
     std::vector<const char*> MustInstall;
   } cases[] = {
       {"this machine", "", {}},
-      {"a bare Debian 12",
+      {"a bare machine of this release",
        "-o Dir::State::status=" + bare,
        {"Inst mandelbrot-viewer ", "Inst libsdl2-2.0-0 ", "Inst libglew2.2 "}},
   };
