@@ -293,6 +293,16 @@ void SendClientMessage(Display* x, WindowId window, const char* type, long first
 
 }  // namespace
 
+bool PointerIsAt(WindowId window, int x, int y) {
+  XConnection display;
+  Window root, child;
+  int rootX, rootY, windowX, windowY;
+  unsigned mask;
+  return XQueryPointer(display.X, window, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &mask) &&
+         windowX == x && windowY == y;
+}
+
 void SendCloseRequest(WindowId window) {
   XConnection display;
   const auto deleteWindow = XInternAtom(display.X, "WM_DELETE_WINDOW", False);

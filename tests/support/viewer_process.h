@@ -127,6 +127,9 @@ void Focus(WindowId window);
 // Puts the pointer over window pixel (x, y) and returns once the server has moved it.
 void PointAt(WindowId window, int x, int y);
 
+// Whether the pointer is over window pixel (x, y).
+bool PointerIsAt(WindowId window, int x, int y);
+
 // Asks the window to close as a window manager does for the close box.
 void SendCloseRequest(WindowId window);
 
