@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,9 @@ const ScaledDesktop Desktops[] = {
     {"NegativeXftDpi", "Xft.dpi: -5", 0, nullptr, 1, 400, 300},
     {"NonsenseGdkScale", nullptr, 0, "x", 1, 400, 300},
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ScaledDesktop& desktop, std::ostream* out) { *out << desktop.Name; }
 
 class ScaledX11Desktop : public testing::TestWithParam<ScaledDesktop> {};
 
