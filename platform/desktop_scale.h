@@ -4,9 +4,10 @@
 #include <span>
 #include <string_view>
 
-// The display scale of an X11 desktop, found as GTK finds it, and the arithmetic between the
-// window's units and its pixels. SDL 2.26 scales no X11 window, so at scale s the program makes
-// its window s times as large in pixels and maps the pointer back into units itself.
+// The display scale of an X11 desktop, found as desktop toolkits find it (GTK's window scale, else
+// Xft.dpi as Qt reads it), and the arithmetic between the window's units and its pixels. SDL 2.26
+// scales no X11 window, so at scale s the program makes its window s times as large in pixels and
+// maps the pointer back into units itself.
 namespace platform {
 
 // The scale of the X11 desktop on DISPLAY, from GDK_SCALE, the screen's XSETTINGS and its
