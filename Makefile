@@ -13,8 +13,9 @@ test check: TESTS = ON
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
 # Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already.
 RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0
-# A private X server and real input for the viewer's window (tests and bench).
-DISPLAY_PACKAGES := xvfb xauth x11-utils xdotool procps xfonts-base
+# A private X server and real input for the viewer's window (tests and bench); xrdb loads the
+# Xft.dpi resource that the high-density X11 tests set.
+DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts-base
 # diffoscope names the cause when a rebuild gives other bytes (reproducible_build).
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal

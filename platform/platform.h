@@ -26,7 +26,8 @@ class Platform {
   virtual int KeyHit(int key) = 0;
   virtual int MouseHit(int button) = 0;
 
-  // Pointer position of the latest move event, in client pixels; (0, 0) before the first move.
+  // Pointer position of the latest move event in the window's units (the size OpenDisplay was
+  // given), whatever the display's scale; (0, 0) before the first move.
   virtual int MouseX() = 0;
   virtual int MouseY() = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/desktop_scale.h"
 #include "platform/display_errors.h"
 #include "platform/gl_attributes.h"
 #include "platform/warning_box.h"
@@ -54,10 +55,18 @@ SdlPlatform::~SdlPlatform() { CloseDisplay(); }
 void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
   RequestGlAttributes(flags);
 
+  // Wayland and Windows scale the window through SDL; on X11 the window takes the desktop's
+  // scale in pixels here, and the pointer is mapped back into units.
+  const double scale =
+      std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 ? ReadX11DesktopScale() : 1;
+  UnitWidth = width;
+  UnitHeight = height;
+  PixelWidth = ScaledSize(width, scale);
+  PixelHeight = ScaledSize(height, scale);
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
-  Window =
-      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            PixelWidth, PixelHeight,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) FailNoDisplay(SDL_GetError());
   // Without a context the program carries on: its shader check then reports the missing support.
   GlContext = SDL_GL_CreateContext(Window);
@@ -102,12 +111,12 @@ int SdlPlatform::MouseHit(int button) {
 
 int SdlPlatform::MouseX() {
   PumpEvents();
-  return Input.MouseX;
+  return UnitOfPixel(Input.MouseX, UnitWidth, PixelWidth);
 }
 
 int SdlPlatform::MouseY() {
   PumpEvents();
-  return Input.MouseY;
+  return UnitOfPixel(Input.MouseY, UnitHeight, PixelHeight);
 }
 
 bool SdlPlatform::CloseRequested() {

@@ -38,6 +38,11 @@ class SdlPlatform final : public Platform {
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
   int SwapInterval = -1;
+  // The window as the program sees it and as SDL made it; the two differ on a scaled X11 desktop.
+  int UnitWidth = 0;
+  int UnitHeight = 0;
+  int PixelWidth = 0;
+  int PixelHeight = 0;
   int ViewportWidth = 0;
   int ViewportHeight = 0;
   int TimerId = 0;

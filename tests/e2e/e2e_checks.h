@@ -6,18 +6,19 @@
 // Orbits near the boundary amplify last-bit differences, so no driver matches every pixel.
 constexpr double MinimumAgreement = 0.995;
 
-// The scale is the window's pixels per unit of the desktop each way: 1, or 2 on a high-density
-// screen, where the 800 x 600 window has 1600 x 1200 pixels and the reference image as many.
+// The scale is the window's pixels per unit of the desktop each way: 1, or more on a high-density
+// screen, where the 800 x 600 window has 1600 x 1200 pixels at 2 (1200 x 900 at 1.5) and the
+// reference image as many.
 
 // How well the window shows the view: the lower agreement of two grabs about 100 ms apart with
 // the view's reference image, so that a view which only flashes past does not count. Grabs again
 // until they agree or the time runs out, and returns the best pair's.
 double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds = 20,
-                     int scale = 1);
+                     double scale = 1);
 
 // Gives the window the keyboard focus and expects it to show the initial view: from then on the
 // viewer takes its input.
-void ExpectReadyForInput(WindowId window, int scale = 1);
+void ExpectReadyForInput(WindowId window, double scale = 1);
 
 // Gives the window the keyboard focus; Escape must then end the viewer with status 0.
 void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window);
@@ -29,4 +30,9 @@ void ExpectItToOpenAndEndOnEscape(const std::string& program);
 // The window shows the initial view, a left click at (300, 200) zooms in there and a right click
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.
 // The points are in the desktop's units, so the clicks land on window pixels scale times as far.
-void ExpectTheSetZoomedByClicks(WindowId window, int scale = 1);
+void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1);
+
+// On the initial view, a left click at window pixel (x, y) zooms in at the point (unitX, unitY) in
+// the desktop's units: the unit that pixel lies in.
+void ExpectALeftClickAtPixelToZoomInAt(WindowId window, int x, int y, int unitX, int unitY,
+                                       double scale);

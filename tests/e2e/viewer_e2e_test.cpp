@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -147,20 +145,6 @@ TEST(Viewer, ADisplayThatDoesNotExistEndsItWithStatusOneAndSaysWhy) {
   EXPECT_NE(viewer.Stderr().find("mandelbrot-viewer: cannot open a window"), std::string::npos)
       << viewer.Stderr();
 }
-
-// Points the test's own X connections at another display while it lives.
-class DisplayOverride {
- public:
-  explicit DisplayOverride(const std::string& display) : Saved(std::getenv("DISPLAY")) {
-    setenv("DISPLAY", display.c_str(), 1);
-  }
-  ~DisplayOverride() {
-    if (Saved.has_value()) setenv("DISPLAY", Saved->c_str(), 1);
-  }
-
- private:
-  std::optional<std::string> Saved;
-};
 
 TEST(Viewer, WhenItsDisplayDiesItEndsWithStatusOneAndALineThatNamesTheDisplay) {
   PrivateXServer server;

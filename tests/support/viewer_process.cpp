@@ -207,13 +207,13 @@ WindowId ViewerProcess::WaitForDialog(double seconds) {
 std::string ViewerProcess::Stdout() const { return ReadFile(OutPath); }
 std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const std::string& screen) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
   try {
     // Xvfb writes the display number it chose to descriptor 3. Terminated, it removes its socket
     // and lock file.
-    ProcessId = StartChild({.Command = {XVFB_LAUNCHER},
+    ProcessId = StartChild({.Command = {XVFB_LAUNCHER, screen},
                             .Environment = EnvironmentWith({}),
                             .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
                             .DeathSignal = SIGTERM});
@@ -257,6 +257,18 @@ void PrivateXServer::Stop() {
   ProcessId = -1;
 }
 
+DisplayOverride::DisplayOverride(const std::string& display) {
+  if (const char* current = std::getenv("DISPLAY")) Saved = current;
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+DisplayOverride::~DisplayOverride() {
+  if (Saved.has_value())
+    setenv("DISPLAY", Saved->c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+}
+
 PlainWindow::PlainWindow(int x, int y, int width, int height) : X(OpenTestDisplay()) {
   Window = XCreateSimpleWindow(X, DefaultRootWindow(X), x, y, width, height, 0, 0, 0);
   XMapWindow(X, Window);
@@ -280,6 +292,16 @@ void SendClientMessage(Display* x, WindowId window, const char* type, long first
 }
 
 }  // namespace
+
+bool PointerIsAt(WindowId window, int x, int y) {
+  XConnection display;
+  Window root, child;
+  int rootX, rootY, windowX, windowY;
+  unsigned mask;
+  return XQueryPointer(display.X, window, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &mask) &&
+         windowX == x && windowY == y;
+}
 
 void SendCloseRequest(WindowId window) {
   XConnection display;

@@ -74,7 +74,8 @@ class ViewerProcess {
 // An Xvfb of the test's own, which the test can stop while a viewer uses it.
 class PrivateXServer {
  public:
-  PrivateXServer();  // throws when Xvfb does not report a display within ten seconds
+  // Throws when Xvfb does not report a display within ten seconds.
+  explicit PrivateXServer(const std::string& screen = "1024x768x24");
   ~PrivateXServer() { Stop(); }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -84,6 +85,19 @@ class PrivateXServer {
 
  private:
   int ProcessId = -1;
+};
+
+// Points the test's own X connections, and the programs it starts, at another display while it
+// lives.
+class DisplayOverride {
+ public:
+  explicit DisplayOverride(const std::string& display);
+  ~DisplayOverride();
+  DisplayOverride(const DisplayOverride&) = delete;
+  DisplayOverride& operator=(const DisplayOverride&) = delete;
+
+ private:
+  std::optional<std::string> Saved;
 };
 
 // A plain mapped window of the test's own, on the test's display; somewhere for focus to go.
@@ -112,6 +126,9 @@ void Focus(WindowId window);
 
 // Puts the pointer over window pixel (x, y) and returns once the server has moved it.
 void PointAt(WindowId window, int x, int y);
+
+// Whether the pointer is over window pixel (x, y).
+bool PointerIsAt(WindowId window, int x, int y);
 
 // Asks the window to close as a window manager does for the close box.
 void SendCloseRequest(WindowId window);

@@ -16,6 +16,9 @@ void Xdotool(const std::string& arguments) {
 void Focus(WindowId window) { Xdotool("windowfocus --sync " + std::to_string(window)); }
 
 void PointAt(WindowId window, int x, int y) {
+  // xdotool's --sync waits for the pointer to leave where it was, which a pointer already at the
+  // place never does: xdotool then gives up only after 15 s.
+  if (PointerIsAt(window, x, y)) return;
   Xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
           std::to_string(y));
 }
