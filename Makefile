@@ -10,9 +10,12 @@ WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 TESTS ?= OFF
 test check: TESTS = ON
 
-BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
-# Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already.
-RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0
+BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev \
+	libwayland-dev
+# Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already. The libdecor
+# plugin draws the window's frame on Wayland desktops that leave it to programs (GNOME); Debian's
+# SDL only recommends it. The same name on Debian 12 and 13.
+RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0 libdecor-0-plugin-1-cairo
 # A private X server and real input for the viewer's window (tests and bench).
 DISPLAY_PACKAGES := xvfb xauth x11-utils xdotool procps xfonts-base
 # diffoscope names the cause when a rebuild gives other bytes (reproducible_build).

@@ -2,6 +2,7 @@
 
 #include "platform/display_errors.h"
 #include "platform/gl_attributes.h"
+#include "platform/video_driver.h"
 #include "platform/warning_box.h"
 
 #include <SDL.h>
@@ -34,6 +35,11 @@ bool DriverRequested(const char* driver) {
   return hint != nullptr && std::strstr(hint, driver) != nullptr;
 }
 
+// The name of the menu entry, mandelbrot-viewer.desktop, by which the desktop knows the window:
+// X11's WM_CLASS and Wayland's app id, which SDL 2 takes from these variables (the Wayland one
+// first) or else from the executable's name.
+constexpr const char* DesktopId = "mandelbrot-viewer";
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
@@ -41,7 +47,10 @@ SdlPlatform::SdlPlatform() {
   // window sizes and pointer positions in the desktop's units, scaling them by each monitor's DPI.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  if (std::getenv("SDL_VIDEO_WAYLAND_WMCLASS") == nullptr)
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
+  ChoseDriver = ChooseVideoDriver();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
@@ -52,21 +61,40 @@ SdlPlatform::SdlPlatform() {
 SdlPlatform::~SdlPlatform() { CloseDisplay(); }
 
 void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
-  RequestGlAttributes(flags);
-
-  const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
-  Window =
-      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  OpenWindow(width, height, depth, flags);
+  // An OpenGL window that Wayland cannot give (no EGL for it, say) the session's X server may.
+  if ((Window == nullptr || GlContext == nullptr) && SwitchFromWaylandToX11())
+    OpenWindow(width, height, depth, flags);
   if (Window == nullptr) FailNoDisplay(SDL_GetError());
-  // Without a context the program carries on: its shader check then reports the missing support.
-  GlContext = SDL_GL_CreateContext(Window);
-  if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
   SetSwapInterval(0);
   PumpEvents();
   FitViewportToDrawable();
   // Presses made while the window was coming up do not count; a close request does.
   Input.ClearHits();
+}
+
+// Without a context the program carries on: its shader check then reports the missing support.
+void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
+  RequestGlAttributes(flags);
+  const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
+  Window =
+      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  if (Window == nullptr) return;
+  GlContext = SDL_GL_CreateContext(Window);
+  if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
+}
+
+// Only where the program chose Wayland: a driver the user asked for stays.
+bool SdlPlatform::SwitchFromWaylandToX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!ChoseDriver || driver == nullptr || std::strcmp(driver, "wayland") != 0) return false;
+  if (Window != nullptr) SDL_DestroyWindow(Window);
+  Window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  FailNoDisplay(SDL_GetError());
 }
 
 // Where the desktop scales windows the drawable has more pixels than the window has units (twice
@@ -83,9 +111,14 @@ void SdlPlatform::FitViewportToDrawable() {
   ViewportHeight = height;
 }
 
+void SdlPlatform::Handle(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) ExitIfDisplayLost(Window);
+  ApplyEvent(Input, event, TimerEventType);
+}
+
 void SdlPlatform::PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) ApplyEvent(Input, event, TimerEventType);
+  while (SDL_PollEvent(&event)) Handle(event);
 }
 
 int SdlPlatform::KeyHit(int key) {
@@ -144,7 +177,7 @@ void SdlPlatform::WaitTimer() {
   PumpEvents();
   SDL_Event event;
   while (Input.TimerTicks == 0 && SDL_WaitEvent(&event)) {
-    ApplyEvent(Input, event, TimerEventType);
+    Handle(event);
     PumpEvents();
   }
   Input.TimerTicks = 0;
@@ -153,10 +186,14 @@ void SdlPlatform::WaitTimer() {
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
-  const WarningBox box(text, Window);
+  WarningBox box(text, Window);
+  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  // Over a Wayland window SDL can draw a box only through zenity; a box of no window it also draws
+  // on the session's X server (XWayland).
+  box.Data.window = nullptr;
+  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
   // Where no dialog can be drawn (no X core fonts, say), the user still gets the message.
-  if (SDL_ShowMessageBox(&box.Data, nullptr) != 0)
-    std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
+  std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
 }
 
 void SdlPlatform::End() {
