@@ -30,6 +30,11 @@ bool IsInvisibleDriver(const char* driver) {
   return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+bool IsCurrentDriver(const char* name) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
 bool DriverRequested(const char* driver) {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return hint != nullptr && std::strstr(hint, driver) != nullptr;
@@ -87,10 +92,8 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
 
 // Only where the program chose Wayland: a driver the user asked for stays.
 bool SdlPlatform::SwitchFromWaylandToX11() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!ChoseDriver || driver == nullptr || std::strcmp(driver, "wayland") != 0) return false;
-  if (Window != nullptr) SDL_DestroyWindow(Window);
-  Window = nullptr;
+  if (!ChoseDriver || !IsCurrentDriver("wayland")) return false;
+  CloseWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
@@ -188,10 +191,15 @@ void SdlPlatform::WaitTimer() {
 void SdlPlatform::ShowWarning(const char* text) {
   WarningBox box(text, Window);
   if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
-  // Over a Wayland window SDL can draw a box only through zenity; a box of no window it also draws
-  // on the session's X server (XWayland).
-  box.Data.window = nullptr;
-  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  if (IsCurrentDriver("wayland")) {
+    // Over a Wayland window SDL draws a box only through zenity. Its X11 box it draws on the
+    // session's X server (XWayland), but with Wayland still open it would place that box by the
+    // Wayland screen's data read as X11's: the window gives way to the box.
+    CloseWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    box.Data.window = nullptr;
+    if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  }
   // Where no dialog can be drawn (no X core fonts, say), the user still gets the message.
   std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
 }
@@ -203,12 +211,16 @@ void SdlPlatform::End() {
 
 void SdlPlatform::CloseDisplay() {
   if (TimerId != 0) SDL_RemoveTimer(TimerId);
+  TimerId = 0;
+  CloseWindow();
+  SDL_Quit();
+}
+
+void SdlPlatform::CloseWindow() {
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
-  TimerId = 0;
   GlContext = nullptr;
   Window = nullptr;
-  SDL_Quit();
 }
 
 }  // namespace platform

@@ -35,6 +35,7 @@ class SdlPlatform final : public Platform {
   void Handle(const SDL_Event& event);
   void PumpEvents();
   void CloseDisplay();
+  void CloseWindow();
   void SetSwapInterval(int sync);
   void FitViewportToDrawable();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);

@@ -87,3 +87,9 @@ void ExpectTheSetZoomedByClicks(WindowId window, int scale) {
   EXPECT_GE(ClickAndWaitFor(window, 500, 450, 3, zoomedIn, zoomedOut, scale), MinimumAgreement)
       << "zoomed out at (500, 450)";
 }
+
+void ClickTheOkButton(WindowId box) {
+  const auto [width, height] = WindowSize(box);
+  Xdotool("mousemove --window " + std::to_string(box) + " " + std::to_string(width / 2) + " " +
+          std::to_string(height - 28) + " click 1");
+}

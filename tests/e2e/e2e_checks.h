@@ -30,3 +30,6 @@ void ExpectItToOpenAndEndOnEscape(const std::string& program);
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.
 // The points are in the desktop's units, so the clicks land on window pixels scale times as far.
 void ExpectTheSetZoomedByClicks(WindowId window, int scale = 1);
+
+// Clicks the single OK button of the viewer's warning box, which sits centred near its bottom edge.
+void ClickTheOkButton(WindowId box);

@@ -106,6 +106,17 @@ std::function<bool(Display*, WindowId)> WindowOfClass(const std::string& windowC
   };
 }
 
+std::function<bool(Display*, WindowId)> WindowTitled(const std::string& title) {
+  return [title](Display* x, WindowId window) {
+    // Its bytes as they are: SDL stores titles as UTF8_STRING, which XFetchName does not read.
+    XTextProperty name{};
+    const bool titled = XGetWMName(x, window, &name) && name.value != nullptr &&
+                        std::string(reinterpret_cast<char*>(name.value), name.nitems) == title;
+    if (name.value != nullptr) XFree(name.value);
+    return titled;
+  };
+}
+
 ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launch.IsMainWindow)) {
   static int serial = 0;
   const std::string base = (std::filesystem::temp_directory_path() /

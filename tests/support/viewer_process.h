@@ -29,6 +29,10 @@ struct ViewerLaunch {
 std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windowClass,
                                                         int width = 800, int height = 600);
 
+// Recognises a top-level window by its title: a window of the viewer's that carries no process id
+// (the message box SDL draws from a child process).
+std::function<bool(_XDisplay*, WindowId)> WindowTitled(const std::string& title);
+
 // A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:
