@@ -19,8 +19,11 @@ RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0 libdecor-0-plugin-1-cairo
 # A private X server and real input for the viewer's window (tests and bench).
 DISPLAY_PACKAGES := xvfb xauth x11-utils xdotool procps xfonts-base
 # diffoscope names the cause when a rebuild gives other bytes (reproducible_build).
+# mutter and KWin (with Breeze, its window frame) are the GNOME and KDE sessions the Wayland tests
+# nest; dbus-daemon (dbus-run-session) gives each a session bus. The same names on Debian 12 and 13.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
-	desktop-file-utils lintian appstream man-db weston diffoscope-minimal
+	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
+	mutter kwin-wayland breeze xwayland dbus-daemon
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

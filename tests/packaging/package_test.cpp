@@ -130,6 +130,8 @@ TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
         << library[1] << " comes from " << package << ", which Depends does not name";
   }
   EXPECT_GE(libraries, 3) << "libc, SDL2 and GLEW at least";
+  // SDL only recommends one; without it GNOME's Wayland shows the window with no close box.
+  EXPECT_TRUE(depends.contains("libdecor-0-plugin-1-cairo")) << Field("Depends");
 }
 
 TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocuments) {
