@@ -4,6 +4,7 @@
 // zoom where it is clicked, and end with status 0 on Escape and on its close box.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
