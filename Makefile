@@ -10,15 +10,21 @@ WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 TESTS ?= OFF
 test check: TESTS = ON
 
-BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev
-# Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already.
-RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0
+BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev \
+	libwayland-dev
+# Mesa's OpenGL drivers, which the viewer draws with; a desktop has them already. The libdecor
+# plugin draws the window's frame on Wayland desktops that leave it to programs (GNOME); Debian's
+# SDL only recommends it. The same name on Debian 12 and 13.
+RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0 libdecor-0-plugin-1-cairo
 # A private X server and real input for the viewer's window (tests and bench); xrdb loads the
 # Xft.dpi resource that the high-density X11 tests set.
 DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts-base
 # diffoscope names the cause when a rebuild gives other bytes (reproducible_build).
+# mutter and KWin (with Breeze, its window frame) are the GNOME and KDE sessions the Wayland tests
+# nest; dbus-daemon (dbus-run-session) gives each a session bus. The same names on Debian 12 and 13.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
-	desktop-file-utils lintian appstream man-db weston diffoscope-minimal
+	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
+	mutter kwin-wayland breeze xwayland dbus-daemon
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

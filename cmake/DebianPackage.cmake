@@ -23,8 +23,17 @@ add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/chan
 
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${DEBIAN_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME mandelbrot-viewer COMPONENT debian EXCLUDE_FROM_ALL)
+# lintian reports AppStream 1.0's warnings under a tag that Debian 12's lintian does not know, and
+# would report the override of as an error (alien-tag): packages built on Debian 12 carry none.
+file(STRINGS /etc/os-release debian_release REGEX "^VERSION_ID=")
+if(debian_release STREQUAL "VERSION_ID=\"12\"")
+  set(LINTIAN_OVERRIDES OFF)
+else()
+  set(LINTIAN_OVERRIDES ON)
+  install(FILES packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mandelbrot-viewer
+          COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
 # Stripped as dh_strip does it: every symbol, and the .comment and .note sections too.
 install(CODE "execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mandelbrot-viewer\"
@@ -48,6 +57,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Besides the libraries the program links: the libdecor plugin, without which SDL shows a window
+# on GNOME's Wayland bare, with no title bar and no close box (its package only recommends one).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libdecor-0-plugin-1-cairo)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Both components go into the one package, the program's first.

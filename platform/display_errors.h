@@ -1,5 +1,7 @@
 #pragma once
 
+struct SDL_Window;
+
 namespace platform {
 
 // Sets how the program meets errors of its X display, before SDL opens it:
@@ -11,5 +13,10 @@ namespace platform {
 //   which may go at any time.
 // Every other error is Xlib's to report, which ends the program. Nothing to do where there is no X.
 void HandleDisplayErrors();
+
+// For each request to quit: SDL makes one of a broken connection to the Wayland compositor too.
+// Where the window's Wayland connection has failed, ends the program as for a lost X display
+// (status 1, one line naming the display); otherwise, and away from Wayland, returns.
+void ExitIfDisplayLost(SDL_Window* window);
 
 }  // namespace platform

@@ -4,4 +4,6 @@ namespace platform {
 
 void HandleDisplayErrors() {}
 
+void ExitIfDisplayLost(SDL_Window* /*window*/) {}
+
 }  // namespace platform

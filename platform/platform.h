@@ -41,7 +41,8 @@ class Platform {
   // Blocks until the timer has ticked since the previous wait; ticks missed meanwhile are dropped.
   virtual void WaitTimer() = 0;
 
-  // Modal warning with a single OK button, above the program's window.
+  // Modal warning with a single OK button, above the program's window (in its place on Wayland
+  // where only an X11 box can be drawn).
   virtual void ShowWarning(const char* text) = 0;
 
   // Closes the display and ends the process with status 0.

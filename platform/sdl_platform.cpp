@@ -3,6 +3,7 @@
 #include "platform/desktop_scale.h"
 #include "platform/display_errors.h"
 #include "platform/gl_attributes.h"
+#include "platform/video_driver.h"
 #include "platform/warning_box.h"
 
 #include <SDL.h>
@@ -30,10 +31,20 @@ bool IsInvisibleDriver(const char* driver) {
   return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+bool IsCurrentDriver(const char* name) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
 bool DriverRequested(const char* driver) {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return hint != nullptr && std::strstr(hint, driver) != nullptr;
 }
+
+// The name of the menu entry, mandelbrot-viewer.desktop, by which the desktop knows the window:
+// X11's WM_CLASS and Wayland's app id, which SDL 2 takes from these variables (the Wayland one
+// first) or else from the executable's name.
+constexpr const char* DesktopId = "mandelbrot-viewer";
 
 }  // namespace
 
@@ -42,7 +53,10 @@ SdlPlatform::SdlPlatform() {
   // window sizes and pointer positions in the desktop's units, scaling them by each monitor's DPI.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  if (std::getenv("SDL_VIDEO_WAYLAND_WMCLASS") == nullptr)
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
+  ChoseDriver = ChooseVideoDriver();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
@@ -53,12 +67,24 @@ SdlPlatform::SdlPlatform() {
 SdlPlatform::~SdlPlatform() { CloseDisplay(); }
 
 void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
-  RequestGlAttributes(flags);
+  OpenWindow(width, height, depth, flags);
+  // An OpenGL window that Wayland cannot give (no EGL for it, say) the session's X server may.
+  if ((Window == nullptr || GlContext == nullptr) && SwitchFromWaylandToX11())
+    OpenWindow(width, height, depth, flags);
+  if (Window == nullptr) FailNoDisplay(SDL_GetError());
+  SetSwapInterval(0);
+  PumpEvents();
+  FitViewportToDrawable();
+  // Presses made while the window was coming up do not count; a close request does.
+  Input.ClearHits();
+}
 
+// Without a context the program carries on: its shader check then reports the missing support.
+void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
+  RequestGlAttributes(flags);
   // Wayland and Windows scale the window through SDL; on X11 the window takes the desktop's
   // scale in pixels here, and the pointer is mapped back into units.
-  const double scale =
-      std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 ? ReadX11DesktopScale() : 1;
+  const double scale = IsCurrentDriver("x11") ? ReadX11DesktopScale() : 1;
   UnitWidth = width;
   UnitHeight = height;
   PixelWidth = ScaledSize(width, scale);
@@ -67,15 +93,19 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             PixelWidth, PixelHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
-  if (Window == nullptr) FailNoDisplay(SDL_GetError());
-  // Without a context the program carries on: its shader check then reports the missing support.
+  if (Window == nullptr) return;
   GlContext = SDL_GL_CreateContext(Window);
   if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
-  SetSwapInterval(0);
-  PumpEvents();
-  FitViewportToDrawable();
-  // Presses made while the window was coming up do not count; a close request does.
-  Input.ClearHits();
+}
+
+// Only where the program chose Wayland: a driver the user asked for stays.
+bool SdlPlatform::SwitchFromWaylandToX11() {
+  if (!ChoseDriver || !IsCurrentDriver("wayland")) return false;
+  CloseWindow();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  FailNoDisplay(SDL_GetError());
 }
 
 // Where the desktop scales windows the drawable has more pixels than the window has units (twice
@@ -92,9 +122,14 @@ void SdlPlatform::FitViewportToDrawable() {
   ViewportHeight = height;
 }
 
+void SdlPlatform::Handle(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) ExitIfDisplayLost(Window);
+  ApplyEvent(Input, event, TimerEventType);
+}
+
 void SdlPlatform::PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) ApplyEvent(Input, event, TimerEventType);
+  while (SDL_PollEvent(&event)) Handle(event);
 }
 
 int SdlPlatform::KeyHit(int key) {
@@ -153,7 +188,7 @@ void SdlPlatform::WaitTimer() {
   PumpEvents();
   SDL_Event event;
   while (Input.TimerTicks == 0 && SDL_WaitEvent(&event)) {
-    ApplyEvent(Input, event, TimerEventType);
+    Handle(event);
     PumpEvents();
   }
   Input.TimerTicks = 0;
@@ -162,10 +197,19 @@ void SdlPlatform::WaitTimer() {
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
-  const WarningBox box(text, Window);
+  WarningBox box(text, Window);
+  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  if (IsCurrentDriver("wayland")) {
+    // Over a Wayland window SDL draws a box only through zenity. Its X11 box it draws on the
+    // session's X server (XWayland), but with Wayland still open it would place that box by the
+    // Wayland screen's data read as X11's: the window gives way to the box.
+    CloseWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    box.Data.window = nullptr;
+    if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  }
   // Where no dialog can be drawn (no X core fonts, say), the user still gets the message.
-  if (SDL_ShowMessageBox(&box.Data, nullptr) != 0)
-    std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
+  std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
 }
 
 void SdlPlatform::End() {
@@ -175,12 +219,16 @@ void SdlPlatform::End() {
 
 void SdlPlatform::CloseDisplay() {
   if (TimerId != 0) SDL_RemoveTimer(TimerId);
+  TimerId = 0;
+  CloseWindow();
+  SDL_Quit();
+}
+
+void SdlPlatform::CloseWindow() {
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
-  TimerId = 0;
   GlContext = nullptr;
   Window = nullptr;
-  SDL_Quit();
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/tick_schedule.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace platform {
 
@@ -29,12 +30,17 @@ class SdlPlatform final : public Platform {
   [[noreturn]] void End() override;
 
  private:
+  void OpenWindow(int width, int height, int depth, int flags);
+  [[nodiscard]] bool SwitchFromWaylandToX11();
+  void Handle(const SDL_Event& event);
   void PumpEvents();
   void CloseDisplay();
+  void CloseWindow();
   void SetSwapInterval(int sync);
   void FitViewportToDrawable();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
+  bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
   int SwapInterval = -1;

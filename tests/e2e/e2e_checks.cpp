@@ -11,28 +11,28 @@
 
 #include "mesa_driver.h"
 
-double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds, double scale) {
-  const int width = static_cast<int>(std::lround(800 * scale));
-  const int height = static_cast<int>(std::lround(600 * scale));
+double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
+  const int width = static_cast<int>(std::lround(800 * picture.Scale));
+  const int height = static_cast<int>(std::lround(600 * picture.Scale));
+  const auto grab = [&] { return GrabWindow(picture.Window, width, height, picture.X, picture.Y); };
   const Image expected = ReferenceImage(view, width, height);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   double best = 0;
   do {
-    const double first = ShareMatching(GrabWindow(window, width, height), expected);
+    const double first = ShareMatching(grab(), expected);
     if (first < MinimumAgreement) {
       best = std::max(best, first);
       continue;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    best =
-        std::max(best, std::min(first, ShareMatching(GrabWindow(window, width, height), expected)));
+    best = std::max(best, std::min(first, ShareMatching(grab(), expected)));
   } while (best < MinimumAgreement && std::chrono::steady_clock::now() < deadline);
   return best;
 }
 
-void ExpectReadyForInput(WindowId window, double scale) {
-  Focus(window);
-  EXPECT_GE(AgreementWith(window, TMandelBrotSet(), std::max(20.0, FrameSeconds()), scale),
+void ExpectReadyForInput(const Picture& picture) {
+  Focus(picture.Window);
+  EXPECT_GE(AgreementWith(picture, TMandelBrotSet(), std::max(20.0, FrameSeconds())),
             MinimumAgreement)
       << "initial view";
 }
@@ -58,23 +58,23 @@ namespace {
 // is sent a second time, once, if the window still shows the view before it: SDL reports a window
 // active some 200 ms after the X server gave it the focus, and the viewer then clears its input,
 // so a click inside that gap is lost. A viewer that loses more than that one fails.
-double ClickAndWaitFor(WindowId window, int x, int y, int button, const TMandelBrotSet& before,
-                       const TMandelBrotSet& after, double scale) {
+double ClickAndWaitFor(const Picture& picture, int x, int y, int button,
+                       const TMandelBrotSet& before, const TMandelBrotSet& after) {
   const auto click = [&] {
-    PointAt(window, x, y);
+    PointAt(picture.Window, picture.X + x, picture.Y + y);
     Xdotool("click " + std::to_string(button));
   };
   click();
   // A click that was taken shows within a few frames; the wait leaves a wide margin.
   const double wait = std::max(10.0, 3 * FrameSeconds());
-  const double agreement = AgreementWith(window, after, wait, scale);
-  if (agreement >= MinimumAgreement || AgreementWith(window, before, 0, scale) < MinimumAgreement)
+  const double agreement = AgreementWith(picture, after, wait);
+  if (agreement >= MinimumAgreement || AgreementWith(picture, before, 0) < MinimumAgreement)
     return agreement;
   std::printf(
       "the view before the click at pixel (%d, %d) still shows after %.0f s: clicked once more\n",
       x, y, wait);
   click();
-  return AgreementWith(window, after, std::max(20.0, 3 * FrameSeconds()), scale);
+  return AgreementWith(picture, after, std::max(20.0, 3 * FrameSeconds()));
 }
 
 // The window pixel at the desktop's unit, where the scale maps units onto whole pixels.
@@ -82,19 +82,19 @@ int PixelAt(int unit, double scale) { return static_cast<int>(std::lround(unit *
 
 }  // namespace
 
-void ExpectTheSetZoomedByClicks(WindowId window, double scale) {
+void ExpectTheSetZoomedByClicks(const Picture& picture) {
   const TMandelBrotSet initial;
-  ExpectReadyForInput(window, scale);
+  ExpectReadyForInput(picture);
 
   const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
-  EXPECT_GE(ClickAndWaitFor(window, PixelAt(300, scale), PixelAt(200, scale), 1, initial, zoomedIn,
-                            scale),
+  EXPECT_GE(ClickAndWaitFor(picture, PixelAt(300, picture.Scale), PixelAt(200, picture.Scale), 1,
+                            initial, zoomedIn),
             MinimumAgreement)
       << "zoomed in at (300, 200)";
 
   const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
-  EXPECT_GE(ClickAndWaitFor(window, PixelAt(500, scale), PixelAt(450, scale), 3, zoomedIn,
-                            zoomedOut, scale),
+  EXPECT_GE(ClickAndWaitFor(picture, PixelAt(500, picture.Scale), PixelAt(450, picture.Scale), 3,
+                            zoomedIn, zoomedOut),
             MinimumAgreement)
       << "zoomed out at (500, 450)";
 }
@@ -103,8 +103,14 @@ void ExpectALeftClickAtPixelToZoomInAt(WindowId window, int x, int y, int unitX,
                                        double scale) {
   const TMandelBrotSet initial;
   EXPECT_GE(
-      ClickAndWaitFor(window, x, y, 1, initial, ViewAfterClick(initial, unitX, unitY, 2), scale),
+      ClickAndWaitFor({window, scale}, x, y, 1, initial, ViewAfterClick(initial, unitX, unitY, 2)),
       MinimumAgreement)
       << "zoomed in at (" << unitX << ", " << unitY << ") by a click at pixel (" << x << ", " << y
       << ")";
+}
+
+void ClickTheOkButton(WindowId box) {
+  const auto [width, height] = WindowSize(box);
+  Xdotool("mousemove --window " + std::to_string(box) + " " + std::to_string(width / 2) + " " +
+          std::to_string(height - 28) + " click 1");
 }

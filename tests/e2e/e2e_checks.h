@@ -10,15 +10,28 @@ constexpr double MinimumAgreement = 0.995;
 // screen, where the 800 x 600 window has 1600 x 1200 pixels at 2 (1200 x 900 at 1.5) and the
 // reference image as many.
 
+// Where the viewer's picture lies: in a window of its own, or at (X, Y) in a nested compositor's
+// output window, which shows the viewer's frame and the desktop around it too.
+struct Picture {
+  Picture(WindowId window, double scale = 1, int x = 0, int y = 0)
+      : Window(window), Scale(scale), X(x), Y(y) {}
+  WindowId Window;
+  double Scale;
+  int X;
+  int Y;
+};
+
 // How well the window shows the view: the lower agreement of two grabs about 100 ms apart with
 // the view's reference image, so that a view which only flashes past does not count. Grabs again
 // until they agree or the time runs out, and returns the best pair's.
-double AgreementWith(WindowId window, const TMandelBrotSet& view, double seconds = 20,
-                     double scale = 1);
+double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds = 20);
 
 // Gives the window the keyboard focus and expects it to show the initial view: from then on the
 // viewer takes its input.
-void ExpectReadyForInput(WindowId window, double scale = 1);
+void ExpectReadyForInput(const Picture& picture);
+inline void ExpectReadyForInput(WindowId window, double scale = 1) {
+  ExpectReadyForInput({window, scale});
+}
 
 // Gives the window the keyboard focus; Escape must then end the viewer with status 0.
 void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window);
@@ -30,9 +43,15 @@ void ExpectItToOpenAndEndOnEscape(const std::string& program);
 // The window shows the initial view, a left click at (300, 200) zooms in there and a right click
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.
 // The points are in the desktop's units, so the clicks land on window pixels scale times as far.
-void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1);
+void ExpectTheSetZoomedByClicks(const Picture& picture);
+inline void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1) {
+  ExpectTheSetZoomedByClicks({window, scale});
+}
 
 // On the initial view, a left click at window pixel (x, y) zooms in at the point (unitX, unitY) in
 // the desktop's units: the unit that pixel lies in.
 void ExpectALeftClickAtPixelToZoomInAt(WindowId window, int x, int y, int unitX, int unitY,
                                        double scale);
+
+// Clicks the single OK button of the viewer's warning box, which sits centred near its bottom edge.
+void ClickTheOkButton(WindowId box);

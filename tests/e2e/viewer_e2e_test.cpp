@@ -92,10 +92,7 @@ TEST(OlderDriver, WithoutShadersAWarningBoxEndsTheViewerWithStatusZero) {
   EXPECT_LT(ShareMatching(GrabWindow(window, 800, 600), ReferenceImage(TMandelBrotSet())), 0.5)
       << "nothing is drawn before the box";
 
-  // The box's single OK button sits centred near its bottom edge.
-  const auto [width, height] = WindowSize(dialog);
-  Xdotool("mousemove --window " + std::to_string(dialog) + " " + std::to_string(width / 2) + " " +
-          std::to_string(height - 28) + " click 1");
+  ClickTheOkButton(dialog);
   EXPECT_EQ(viewer.WaitForExit(), 0);
   EXPECT_EQ(viewer.Stdout(), "");
   EXPECT_EQ(viewer.Stderr().find("GLSL"), std::string::npos) << "the box itself was shown";

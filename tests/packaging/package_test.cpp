@@ -130,11 +130,13 @@ TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
         << library[1] << " comes from " << package << ", which Depends does not name";
   }
   EXPECT_GE(libraries, 3) << "libc, SDL2 and GLEW at least";
+  // SDL only recommends one; without it GNOME's Wayland shows the window with no close box.
+  EXPECT_TRUE(depends.contains("libdecor-0-plugin-1-cairo")) << Field("Depends");
 }
 
 TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocuments) {
   const std::string dir = "drwxr-xr-x root/root", file = "-rw-r--r-- root/root";
-  const std::map<std::string, std::string> expected = {
+  std::map<std::string, std::string> expected = {
       {"usr", dir},
       {"usr/bin", dir},
       {Program, "-rwxr-xr-x root/root"},
@@ -153,15 +155,18 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocume
       {"usr/share/icons/hicolor/48x48", dir},
       {"usr/share/icons/hicolor/48x48/apps", dir},
       {"usr/share/icons/hicolor/48x48/apps/mandelbrot-viewer.png", file},
-      {"usr/share/lintian", dir},
-      {"usr/share/lintian/overrides", dir},
-      {"usr/share/lintian/overrides/mandelbrot-viewer", file},
       {"usr/share/man", dir},
       {"usr/share/man/man1", dir},
       {Manual, file},
       {"usr/share/metainfo", dir},
       {Metainfo, file},
   };
+  // Lintian's overrides, in packages for the releases whose lintian knows the overridden tag.
+  if (LINTIAN_OVERRIDES) {
+    expected["usr/share/lintian"] = dir;
+    expected["usr/share/lintian/overrides"] = dir;
+    expected["usr/share/lintian/overrides/mandelbrot-viewer"] = file;
+  }
   EXPECT_EQ(Contents(), expected);
 }
 
@@ -207,6 +212,17 @@ TEST_F(DebianPackage, LintianReportsNoErrorOrWarning) {
   }
 }
 
+// The project has no homepage yet. AppStream 1.0 warns of that; 0.16 only notes it and knows no
+// tag of that name to override.
+std::string HomepageMissingAccepted() {
+  const std::string version = RunWithErrors("appstreamcli --version").Output;
+  std::smatch major;
+  if (!std::regex_search(version, major, std::regex("version: ([0-9]+)\\.")) ||
+      std::stoi(major[1]) < 1)
+    return "";
+  return "--override=url-homepage-missing=info ";
+}
+
 TEST_F(DebianPackage, MenuEntrySoftwareCentreEntryAndManualPassTheirValidators) {
   struct Validator {
     std::string Command;
@@ -216,9 +232,8 @@ TEST_F(DebianPackage, MenuEntrySoftwareCentreEntryAndManualPassTheirValidators) 
   const Validator validators[] = {
       // Hints (that three main categories may list the viewer three times) are no fault.
       {"desktop-file-validate " + Quoted((Root / Desktop).string()), std::regex("error:|warning:")},
-      // Every metainfo file of the tree, and that the desktop entry it launches is there. The
-      // project has no homepage yet: AppStream 1.0 warns of that, 0.16 only noted it.
-      {"appstreamcli validate-tree --no-net --override=url-homepage-missing=info " + root,
+      // Every metainfo file of the tree, and that the desktop entry it launches is there.
+      {"appstreamcli validate-tree --no-net " + HomepageMissingAccepted() + root,
        std::regex("(^|\n) *[EW]: ")},
       // The way lintian renders manual pages; groff's warnings go to standard error.
       {"LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +

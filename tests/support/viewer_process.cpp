@@ -106,6 +106,24 @@ std::function<bool(Display*, WindowId)> WindowOfClass(const std::string& windowC
   };
 }
 
+std::function<bool(Display*, WindowId)> WindowTitled(const std::string& start, int width,
+                                                     int height) {
+  return [start, width, height](Display* x, WindowId window) {
+    // Its bytes as they are (SDL stores titles as UTF8_STRING, which XFetchName does not read),
+    // from _NET_WM_NAME, which some programs set alone (mutter), or else WM_NAME.
+    XTextProperty name{};
+    const bool named = XGetTextProperty(x, window, &name, XInternAtom(x, "_NET_WM_NAME", False)) ||
+                       XGetWMName(x, window, &name);
+    const bool titled =
+        named && name.value != nullptr &&
+        std::string(reinterpret_cast<char*>(name.value), name.nitems).starts_with(start);
+    if (name.value != nullptr) XFree(name.value);
+    XWindowAttributes attributes{};
+    return titled && (width == 0 || (XGetWindowAttributes(x, window, &attributes) &&
+                                     attributes.width == width && attributes.height == height));
+  };
+}
+
 ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launch.IsMainWindow)) {
   static int serial = 0;
   const std::string base = (std::filesystem::temp_directory_path() /
@@ -326,15 +344,15 @@ std::pair<int, int> WindowSize(WindowId window) {
   return {attributes.width, attributes.height};
 }
 
-Image GrabWindow(WindowId window, int width, int height) {
+Image GrabWindow(WindowId window, int width, int height, int x, int y) {
   XConnection display;
-  XImage* image = XGetImage(display.X, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display.X, window, x, y, width, height, AllPlanes, ZPixmap);
   if (image == nullptr) throw std::runtime_error("cannot read the window's pixels");
   Image pixels;
   pixels.reserve(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const unsigned long p = XGetPixel(image, column, row);
       pixels.push_back({static_cast<unsigned char>((p & image->red_mask) >> 16),
                         static_cast<unsigned char>((p & image->green_mask) >> 8),
                         static_cast<unsigned char>(p & image->blue_mask)});

@@ -29,6 +29,12 @@ struct ViewerLaunch {
 std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windowClass,
                                                         int width = 800, int height = 600);
 
+// Recognises a top-level window by the start of its title, and by its size where one is given: a
+// window of the viewer's that carries no process id (the message box SDL draws from a child
+// process), a nested compositor's output window.
+std::function<bool(_XDisplay*, WindowId)> WindowTitled(const std::string& start, int width = 0,
+                                                       int height = 0);
+
 // A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:
@@ -140,5 +146,5 @@ void SendDragFromAVanishedSource(WindowId window);
 // The size of a window in pixels.
 std::pair<int, int> WindowSize(WindowId window);
 
-// The window's client-area pixels, top row first.
-Image GrabWindow(WindowId window, int width, int height);
+// The window's client-area pixels, top row first; from (x, y) on, where given.
+Image GrabWindow(WindowId window, int width, int height, int x = 0, int y = 0);

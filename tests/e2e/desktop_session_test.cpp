@@ -1,0 +1,92 @@
+// The built viewer started with no video-driver variable on GNOME and KDE Wayland sessions (mutter
+// and KWin nested in the test's X server), at scale 1 and at scale 2: its window must have a title
+// bar with a close box, be 800 x 600 in the desktop's units with every physical pixel computed,
+// zoom where it is clicked, and end with status 0 on Escape and on its close box.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_checks.h"
+#include "nested_desktop.h"
+#include "viewer_process.h"
+
+namespace {
+
+struct Session {
+  NestedDesktop::Kind Desktop;
+  int Scale;
+  std::vector<std::string> Environment = {};  // what the session's programs see besides
+  const char* Name;
+};
+
+// The close box is the last button of the title bar, at its right end: as wide as the bar is
+// high or wider, so the point half the bar's height in from the end lies on it.
+void ClickTheCloseBoxToEndIt(ViewerProcess& viewer, const FramedPicture& framed) {
+  const Picture& picture = framed.Content;
+  const int x = picture.X + static_cast<int>(800 * picture.Scale) - framed.TitleBarHeight / 2;
+  const int y = picture.Y - framed.TitleBarHeight / 2;
+  EXPECT_EQ(viewer.SendAndWaitForExit("mousemove --window " + std::to_string(picture.Window) + " " +
+                                      std::to_string(x) + " " + std::to_string(y) + " click 1"),
+            0)
+      << viewer.Stderr();
+}
+
+// Starts the viewer in the session and finds its picture and frame; fails the test without them.
+std::optional<FramedPicture> Open(ViewerProcess& viewer, const NestedDesktop& desktop) {
+  const auto framed = FindFramedPicture(desktop.Output, desktop.Scale);
+  EXPECT_TRUE(framed.has_value()) << "no picture of the set at scale " << desktop.Scale << ": "
+                                  << viewer.Stderr();
+  if (!framed) return framed;
+  // A title bar is a dozen pixels high at least, scaled like everything else.
+  EXPECT_GE(framed->TitleBarHeight, 12 * desktop.Scale) << "the window has no title bar";
+  return framed;
+}
+
+// Nested mutter at scale 1 passes the viewer no pointer motion from its window's first frames
+// until a button is pressed there (seen in SDL's event log: the pointer's entry, then none of the
+// test's moves until its first click, which then zoomed at the entry point). A middle click, which
+// the viewer ignores, starts the motion; a user moving the pointer never meets this.
+void WakePointerMotion(const Picture& picture) {
+  PointAt(picture.Window, picture.X + static_cast<int>(400 * picture.Scale),
+          picture.Y + static_cast<int>(300 * picture.Scale));
+  Xdotool("click 2");
+}
+
+class DesktopSession : public testing::TestWithParam<Session> {};
+
+TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndByItsCloseBox) {
+  const Session& session = GetParam();
+  NestedDesktop desktop(session.Desktop, session.Scale);
+  if (!desktop.Unavailable.empty()) GTEST_SKIP() << desktop.Unavailable;
+  std::vector<std::string> environment = desktop.SessionEnvironment();
+  environment.insert(environment.end(), session.Environment.begin(), session.Environment.end());
+  {
+    ViewerProcess viewer({.Environment = environment});
+    const auto framed = Open(viewer, desktop);
+    ASSERT_TRUE(framed.has_value());
+    WakePointerMotion(framed->Content);
+    ExpectTheSetZoomedByClicks(framed->Content);
+    ExpectEscapeToEndIt(viewer, desktop.Output);
+  }
+  ViewerProcess viewer({.Environment = environment});
+  const auto framed = Open(viewer, desktop);
+  ASSERT_TRUE(framed.has_value());
+  ClickTheCloseBoxToEndIt(viewer, *framed);
+}
+
+// An empty folder for libdecor's plugins: a machine without one, where GNOME leaves Wayland
+// windows without a frame; the viewer then goes through XWayland, whose frame mutter draws.
+const std::string NoPlugins = "LIBDECOR_PLUGIN_DIR=/nonexistent";
+
+INSTANTIATE_TEST_SUITE_P(
+    GnomeAndKde, DesktopSession,
+    testing::Values(Session{NestedDesktop::Gnome, 1, {}, "GnomeAtScale1"},
+                    Session{NestedDesktop::Gnome, 2, {}, "GnomeAtScale2"},
+                    Session{NestedDesktop::Kde, 1, {}, "KdeAtScale1"},
+                    Session{NestedDesktop::Kde, 2, {}, "KdeAtScale2"},
+                    Session{NestedDesktop::Gnome, 1, {NoPlugins}, "GnomeWithoutLibdecorPlugins"}),
+    [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.Name); });
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "nested_desktop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int OutputWidth = 960, OutputHeight = 720;  // in the desktop's units
+
+// Waits until ready() holds, the process ends or the time runs out; whether ready() held.
+template <typename Ready>
+bool WaitFor(ViewerProcess& process, double seconds, Ready ready) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (process.Running() && Clock::now() < deadline) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string Found(const char* program) {
+  const CommandResult where = RunCommand(std::string("command -v ") + program, 30);
+  return where.Status == 0 ? Lines(where.Output).at(0) : "";
+}
+
+}  // namespace
+
+NestedDesktop::NestedDesktop(Kind kind, int scale) : Scale(scale) {
+  std::filesystem::create_directory(Runtime);
+  std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+  if (kind == Gnome)
+    StartMutter();
+  else
+    StartKwin();
+  if (!Unavailable.empty()) return;
+  if (Output == 0) {
+    Unavailable = "its output window did not appear: " + Process->Stderr();
+    return;
+  }
+  // The compositor gets keyboard input through its output window, as from a window manager.
+  Focus(Output);
+  // As Weston's, mutter's X backend follows the pointer from where it entered the output window:
+  // it must start outside (seen: clicks that zoomed at another point than the one clicked).
+  PointAt(Output, OutputWidth * Scale + 10, OutputHeight * Scale + 10);
+}
+
+std::vector<std::string> NestedDesktop::SessionEnvironment() const {
+  std::vector<std::string> environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
+                                          "XDG_CONFIG_HOME=" + Home.Path + "/config",
+                                          "WAYLAND_DISPLAY=" + Socket, "SDL_VIDEODRIVER="};
+  environment.insert(environment.end(), XWayland.begin(), XWayland.end());
+  return environment;
+}
+
+// mutter names its XWayland display in its log and keeps the display's key beside its socket.
+void NestedDesktop::StartMutter() {
+  const std::string mutter = Found("mutter");
+  if (mutter.empty()) {
+    Unavailable = "mutter is not installed";
+    return;
+  }
+  const int width = OutputWidth * Scale, height = OutputHeight * Scale;
+  Process.emplace(
+      ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested", "--wayland",
+                               "--wayland-display=" + Socket},
+                   .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
+                                   "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY=",
+                                   "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" +
+                                       std::to_string(height),
+                                   "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(Scale)},
+                   .IsMainWindow = WindowTitled("mutter", width, height)});
+  Output = Process->WaitForWindow(60);
+  const std::regex announced("Using public X11 display (:[0-9]+)");
+  std::smatch display;
+  const bool named = WaitFor(*Process, 60, [&] {
+    const std::string log = Process->Stderr();
+    return std::regex_search(log, display, announced);
+  });
+  if (!named) {
+    Unavailable = "mutter named no XWayland display: " + Process->Stderr();
+    return;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(Runtime))
+    if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth"))
+      XWayland = {"DISPLAY=" + display[1].str(), "XAUTHORITY=" + entry.path().string()};
+}
+
+// KWin runs the session's program with the session's environment, which that program writes down.
+// Its installed binary carries a file capability that a container may not grant: a plain copy runs.
+void NestedDesktop::StartKwin() {
+  const std::string kwin = Found("kwin_wayland");
+  if (kwin.empty()) {
+    Unavailable = "kwin_wayland is not installed";
+    return;
+  }
+  const std::string copy = Home.Path + "/kwin_wayland", session = Home.Path + "/session";
+  const std::string written = Home.Path + "/session.env";
+  std::filesystem::copy_file(kwin, copy);
+  std::ofstream(session) << "#!/bin/sh\nenv >" << written << ".new && mv " << written << ".new "
+                         << written << "\nexec sleep 100000\n";
+  std::filesystem::permissions(session, std::filesystem::perms::owner_all);
+  Process.emplace(ViewerLaunch{
+      .Command = {"dbus-run-session", "--", copy, "--x11-display", std::getenv("DISPLAY"),
+                  "--socket", Socket, "--xwayland", "--width", std::to_string(OutputWidth),
+                  "--height", std::to_string(OutputHeight), "--scale", std::to_string(Scale),
+                  "--exit-with-session", session},
+      .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
+                      "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY="},
+      .IsMainWindow =
+          WindowTitled("KDE Wayland Compositor", OutputWidth * Scale, OutputHeight * Scale)});
+  Output = Process->WaitForWindow(60);
+  if (!WaitFor(*Process, 60, [&] { return std::filesystem::exists(written); })) {
+    Unavailable = "KWin did not start its session: " + Process->Stderr();
+    return;
+  }
+  for (const std::string& line : Lines(ReadFile(written)))
+    if (line.starts_with("DISPLAY=") || line.starts_with("XAUTHORITY=")) XWayland.push_back(line);
+}
+
+namespace {
+
+bool Near(const Rgb& a, const Rgb& b, int steps) {
+  return std::abs(a.R - b.R) <= steps && std::abs(a.G - b.G) <= steps &&
+         std::abs(a.B - b.B) <= steps;
+}
+
+// How many of the reference's grid points differ at the offset, counting up to limit.
+int Misses(const Image& grab, int grabWidth, const Image& reference, int width, int height, int x,
+           int y, int grid, int limit) {
+  int misses = 0;
+  for (int j = 0; j < grid * 3 / 4 && misses < limit; ++j)
+    for (int i = 0; i < grid && misses < limit; ++i) {
+      const int u = (2 * i + 1) * width / (2 * grid), v = (2 * j + 1) * height / (grid * 3 / 2);
+      if (!Near(grab[(y + v) * grabWidth + x + u], reference[v * width + u], 1)) ++misses;
+    }
+  return misses;
+}
+
+// The offset where the grab shows the reference: found on a coarse grid of points, then the
+// nearby offset that matches a fine grid best (the picture's smooth dark parts let the coarse
+// grid match a few pixels off, more at scale 2).
+std::optional<std::pair<int, int>> Locate(const Image& grab, int grabWidth, int grabHeight,
+                                          const Image& reference, int width, int height) {
+  const int reach = width / 50;
+  for (int y = 0; y + height <= grabHeight; ++y)
+    for (int x = 0; x + width <= grabWidth; ++x) {
+      if (Misses(grab, grabWidth, reference, width, height, x, y, 16, 8) >= 8) continue;
+      std::pair<int, int> best{x, y};
+      int fewest = 64 * 48;
+      for (int v = y; v <= std::min(y + reach, grabHeight - height); ++v)
+        for (int u = std::max(0, x - reach); u <= std::min(x + reach, grabWidth - width); ++u) {
+          const int misses = Misses(grab, grabWidth, reference, width, height, u, v, 64, fewest);
+          if (misses < fewest) fewest = misses, best = {u, v};
+        }
+      return best;
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FramedPicture> FindFramedPicture(WindowId output, int scale, double seconds) {
+  const auto [grabWidth, grabHeight] = WindowSize(output);
+  const int width = 800 * scale, height = 600 * scale;
+  const Image reference = ReferenceImage(TMandelBrotSet(), width, height);
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    const Image grab = GrabWindow(output, grabWidth, grabHeight);
+    const auto at = Locate(grab, grabWidth, grabHeight, reference, width, height);
+    if (!at) continue;
+    // The title bar: the rows above the picture (past a separating line of up to two pixels,
+    // which mutter draws) of the colour there, a quarter of the way along, where neither the
+    // title nor the buttons are.
+    const auto [x, y] = *at;
+    const int column = x + width / 4, separator = 2;
+    const auto pixel = [&](int row) { return grab[row * grabWidth + column]; };
+    int bar = separator;
+    while (y - bar - 1 >= 0 && Near(pixel(y - bar - 1), pixel(y - separator - 1), 8)) ++bar;
+    return FramedPicture{{output, static_cast<double>(scale), x, y}, bar > separator ? bar : 0};
+  } while (Clock::now() < deadline);
+  return std::nullopt;
+}

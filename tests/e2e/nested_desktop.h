@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_checks.h"
+#include "shell.h"
+#include "viewer_process.h"
+
+// A GNOME (mutter) or KDE (KWin) Wayland session nested in the test's X server, with its XWayland,
+// a private home and runtime folder and a D-Bus session of its own. Its output is one X window,
+// 960 x 720 units of the desktop; its process group is killed when the test ends.
+class NestedDesktop {
+ public:
+  enum Kind { Gnome, Kde };
+  NestedDesktop(Kind kind, int scale);
+
+  // Why the session could not run here; empty once it runs.
+  std::string Unavailable;
+
+  // What a program of the session sees: Wayland, XWayland, the home folder; no SDL_VIDEODRIVER.
+  std::vector<std::string> SessionEnvironment() const;
+
+  const int Scale;
+  WindowId Output = 0;
+
+ private:
+  void StartMutter();
+  void StartKwin();
+
+  TemporaryFolder Home{"viewer-desktop"};
+  const std::string Runtime = Home.Path + "/runtime";
+  const std::string Socket = "viewer-desktop";
+  std::optional<ViewerProcess> Process;
+  std::vector<std::string> XWayland;  // DISPLAY and XAUTHORITY of its programs
+};
+
+// The viewer's picture of the initial view found in a compositor's output window, and the title
+// bar of its frame right above it.
+struct FramedPicture {
+  Picture Content;
+  int TitleBarHeight = 0;  // in pixels; 0 where the picture has no frame above it
+};
+
+// Waits for the output window to show the picture of the initial view at the scale; nothing when
+// it did not within the time limit.
+std::optional<FramedPicture> FindFramedPicture(WindowId output, int scale, double seconds = 30);
