@@ -103,6 +103,14 @@ void NestedDesktop::StartKwin() {
   const std::string copy = Home.Path + "/kwin_wayland", session = Home.Path + "/session";
   const std::string written = Home.Path + "/session.env";
   std::filesystem::copy_file(kwin, copy);
+  // KWin 6 (Debian 13) sizes its nested output's window by --scale but draws the output at scale
+  // 1 all the same (seen in a grab: its frame and an 800 x 600 pixel viewer in a 1920 x 1440
+  // window); KWin 5 scales it.
+  if (Scale != 1 && std::regex_search(RunCommand(copy + " --version").Output,
+                                      std::regex("kwin(_wayland)? ([6-9]|[1-9][0-9])\\."))) {
+    Unavailable = "KWin 6 draws a nested output at scale 1 whatever its --scale";
+    return;
+  }
   std::ofstream(session) << "#!/bin/sh\nenv >" << written << ".new && mv " << written << ".new "
                          << written << "\nexec sleep 100000\n";
   std::filesystem::permissions(session, std::filesystem::perms::owner_all);
