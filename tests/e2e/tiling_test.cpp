@@ -52,10 +52,13 @@ void ExpectTheFittedPictureToZoomWhereClicked(WindowId window, int x, int y) {
   EXPECT_TRUE(IsBlank(window, x, y, LeftBand, ScreenHeight)) << "the left band";
   EXPECT_TRUE(IsBlank(window, x + ScreenWidth - LeftBand, y, LeftBand, ScreenHeight))
       << "the right band";
-  // 451 / 1.5 = 300.7 and 301 / 1.5 = 200.7; then 752 / 1.5 = 501.3 and 676 / 1.5 = 450.7.
+  // 451 / 1.5 = 300.7 and 301 / 1.5 = 200.7; then 751 / 1.5 = 500.7 and 676 / 1.5 = 450.7. The
+  // pixels lie in the same unit as their left and upper neighbours: wlroots' X11 backend hands
+  // the pointer on as a fraction of the output and back (872 / 1440 * 1440 = 871.9999...), which
+  // SDL rounds down to the pixel before.
   const TMandelBrotSet zoomedIn =
       ExpectAClickAtPixelToZoomAt(fitted, TMandelBrotSet(), 1, 451, 301, 300, 200);
-  ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, 752, 676, 501, 450);
+  ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, 751, 676, 500, 450);
 }
 
 // i3, the X11 tiling window manager, with a configuration that draws no bar.
@@ -145,16 +148,22 @@ std::optional<SwayWindow> FindInSway(NestedWlroots& sway) {
 
 TEST(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
   NestedWlroots sway(NestedWlroots::Sway, ScreenWidth, ScreenHeight);
-  if (!sway.Unavailable.empty() && std::getenv("CI") == nullptr) GTEST_SKIP() << sway.Unavailable;
   ASSERT_TRUE(sway.Unavailable.empty()) << sway.Unavailable;
   ASSERT_NE(sway.Output, 0u);
   ViewerProcess viewer(ViewerLaunch{.Environment = sway.SessionEnvironment()});
+  // sway may show the window once before it settles on a frame (seen with sway 1.10): wait for
+  // the floating, framed window, and name what showed instead if it never comes.
   std::optional<SwayWindow> shown;
-  ASSERT_TRUE(Eventually([&] { return (shown = FindInSway(sway)).has_value(); }))
-      << "the viewer did not show in sway: " << viewer.Stderr();
-  EXPECT_TRUE(shown->Floats);
-  EXPECT_EQ(std::pair(shown->Width, shown->Height), std::pair(800, 600));
-  EXPECT_GT(shown->TitleBarHeight, 0);
+  const bool settled = Eventually([&] {
+    shown = FindInSway(sway);
+    return shown && shown->Floats && shown->TitleBarHeight > 0 && shown->Width == 800 &&
+           shown->Height == 600;
+  });
+  ASSERT_TRUE(shown.has_value()) << "the viewer did not show in sway: " << viewer.Stderr();
+  ASSERT_TRUE(settled) << "sway shows the viewer " << (shown->Floats ? "floating" : "tiled")
+                       << " at " << shown->Width << " x " << shown->Height << ", its title bar "
+                       << shown->TitleBarHeight << " pixels high, not floating at 800 x 600 "
+                       << "with a title bar";
   ExpectReadyForInput({sway.Output, 1, shown->X, shown->Y});
 
   sway.Swaymsg("'[app_id=\"mandelbrot-viewer\"] fullscreen enable'");
