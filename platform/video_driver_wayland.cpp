@@ -5,9 +5,15 @@
 #include <SDL_hints.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,18 +37,51 @@ void IgnoreRemoval(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/)
 
 enum class Compositor { Unreachable, DrawsFrames, LeavesFramesToClients };
 
-// A session's compositor names itself in WAYLAND_DISPLAY (or hands over WAYLAND_SOCKET); without
-// either, libwayland would try a default socket and complain on standard error where there is none.
+// How long the probe waits for the compositor's answer: one that has not answered by then is
+// taken as hung, as if none were there.
+constexpr int AnswerTimeoutMs = 1500;
+
+void NoteAnswer(void* answered, wl_callback* /*callback*/, uint32_t /*data*/) {
+  *static_cast<bool*>(answered) = true;
+}
+
+// Waits until the compositor has answered everything asked before, within the time limit.
+bool WaitForAnswer(wl_display* display) {
+  bool answered = false;
+  const wl_callback_listener listener{NoteAnswer};
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &listener, &answered);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
+  bool failed = false;
+  while (!answered && !failed) {
+    while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+    wl_display_flush(display);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd connection{.fd = wl_display_get_fd(display), .events = POLLIN, .revents = 0};
+    if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) <= 0) {
+      wl_display_cancel_read(display);
+      failed = true;
+    } else {
+      failed = wl_display_read_events(display) != 0 || wl_display_dispatch_pending(display) < 0;
+    }
+  }
+  wl_callback_destroy(sync);
+  return answered;
+}
+
+// A session's compositor names itself in WAYLAND_DISPLAY; without it, libwayland would try a
+// default socket and complain on standard error where there is none.
 Compositor ProbeCompositor() {
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr)
-    return Compositor::Unreachable;
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return Compositor::Unreachable;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return Compositor::Unreachable;
   bool offersDecorations = false;
   const wl_registry_listener listener{NoteGlobal, IgnoreRemoval};
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &listener, &offersDecorations);
-  const bool answered = wl_display_roundtrip(display) >= 0;
+  const bool answered = WaitForAnswer(display);
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
   if (!answered) return Compositor::Unreachable;
@@ -63,27 +102,47 @@ std::string PluginFolders() {
   return folder;
 }
 
-// A plugin is a shared object there that loads and describes itself, as libdecor checks.
-bool IsLibdecorPlugin(const std::filesystem::path& file) {
-  if (file.extension() != ".so") return false;
-  void* plugin = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (plugin == nullptr) return false;
-  const bool described = dlsym(plugin, "libdecor_plugin_description") != nullptr;
-  dlclose(plugin);
-  return described;
-}
-
-bool LibdecorCanDrawFrames() {
-  const std::string folders = PluginFolders();
+// Whether every shared object in the folders loads (a plugin libdecor would load in the viewer
+// and crash it stops the check instead) and one of them describes itself as a plugin, as libdecor
+// checks. Run in a process of its own for that.
+bool LibdecorPluginsLoad(const std::string& folders) {
+  bool described = false;
   for (std::string_view rest = folders; !rest.empty();) {
     const std::string_view folder = rest.substr(0, rest.find(':'));
     rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
     std::error_code error;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(folder), error))
-      if (IsLibdecorPlugin(entry.path())) return true;
+         std::filesystem::directory_iterator(std::filesystem::path(folder), error)) {
+      if (entry.path().extension() != ".so") continue;
+      void* plugin = dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (plugin == nullptr) continue;
+      described = described || dlsym(plugin, "libdecor_plugin_description") != nullptr;
+      dlclose(plugin);
+    }
   }
-  return false;
+  return described;
+}
+
+// The plugins load in a child process, so that one that crashes as it loads leaves the viewer to
+// X11 rather than ending it.
+bool LibdecorCanDrawFrames() {
+  const std::string folders = PluginFolders();
+  if (folders.empty()) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_DUMPABLE, 0);  // a crash here is an answer, not a core file
+    _exit(LibdecorPluginsLoad(folders) ? 0 : 1);
+  }
+  int status = 0;
+  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool WindowGetsFrameOnWayland() {
+  const Compositor compositor = ProbeCompositor();
+  return compositor == Compositor::DrawsFrames ||
+         (compositor == Compositor::LeavesFramesToClients && LibdecorCanDrawFrames());
 }
 
 }  // namespace
@@ -91,10 +150,11 @@ bool LibdecorCanDrawFrames() {
 bool ChooseVideoDriver() {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested != nullptr && *requested != '\0') return false;
-  const Compositor compositor = ProbeCompositor();
-  if (compositor == Compositor::DrawsFrames ||
-      (compositor == Compositor::LeavesFramesToClients && LibdecorCanDrawFrames()))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  // A compositor that hands over a connection (WAYLAND_SOCKET) started the viewer as its own
+  // client: a probe would use that connection up, and SDL's own order would leave it for X11.
+  if (std::getenv("WAYLAND_SOCKET") != nullptr || WindowGetsFrameOnWayland())
+    // Over an empty SDL_VIDEODRIVER, which SDL takes as set, only an overriding hint holds.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_OVERRIDE);
   return true;
 }
 
