@@ -102,11 +102,14 @@ std::string PluginFolders() {
   return folder;
 }
 
-// Whether every shared object in the folders loads (a plugin libdecor would load in the viewer
-// and crash it stops the check instead) and one of them describes itself as a plugin, as libdecor
-// checks. Run in a process of its own for that.
+// Whether loading every shared object in the folders, as libdecor does, crashes nothing, and one
+// of them describes itself as a plugin, as libdecor checks. Run in a process of its own, which
+// ends right after. The objects go into a namespace of their own (dlmopen), where symbols are
+// looked up among theirs alone, quicker than among the viewer's many libraries; one that the
+// namespace cannot hold (short of static TLS, say) loads the usual way.
 bool LibdecorPluginsLoad(const std::string& folders) {
   bool described = false;
+  Lmid_t space = LM_ID_NEWLM;
   for (std::string_view rest = folders; !rest.empty();) {
     const std::string_view folder = rest.substr(0, rest.find(':'));
     rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
@@ -114,10 +117,11 @@ bool LibdecorPluginsLoad(const std::string& folders) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(folder), error)) {
       if (entry.path().extension() != ".so") continue;
-      void* plugin = dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (plugin == nullptr) continue;
-      described = described || dlsym(plugin, "libdecor_plugin_description") != nullptr;
-      dlclose(plugin);
+      void* plugin = dlmopen(space, entry.path().c_str(), RTLD_LAZY | RTLD_LOCAL);
+      if (plugin != nullptr && space == LM_ID_NEWLM) dlinfo(plugin, RTLD_DI_LMID, &space);
+      if (plugin == nullptr) plugin = dlopen(entry.path().c_str(), RTLD_LAZY | RTLD_LOCAL);
+      described = described ||
+                  (plugin != nullptr && dlsym(plugin, "libdecor_plugin_description") != nullptr);
     }
   }
   return described;
