@@ -66,7 +66,12 @@ SdlPlatform::SdlPlatform() {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
   ChoseDriver = ChooseVideoDriver();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
+  int started = 0;
+  {
+    const X11RestartOnCrash restart(ChoseDriver);
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+  }
+  if (started != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
     FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");

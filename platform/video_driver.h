@@ -10,4 +10,18 @@ namespace platform {
 // the program chose the driver, which it may then change for X11 when Wayland fails it.
 bool ChooseVideoDriver();
 
+// While it lives, around SDL's start, where the program chose Wayland: a crash there (a libdecor
+// plugin that crashes as SDL's Wayland driver loads it) starts the program again in its place,
+// same process, on X11, after a line on standard error. Elsewhere it does nothing.
+class X11RestartOnCrash {
+ public:
+  explicit X11RestartOnCrash(bool programChose);
+  ~X11RestartOnCrash();
+  X11RestartOnCrash(const X11RestartOnCrash&) = delete;
+  X11RestartOnCrash& operator=(const X11RestartOnCrash&) = delete;
+
+ private:
+  bool Armed = false;
+};
+
 }  // namespace platform

@@ -6,13 +6,10 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -102,51 +99,26 @@ std::string PluginFolders() {
   return folder;
 }
 
-// Whether loading every shared object in the folders, as libdecor does, crashes nothing, and one
-// of them describes itself as a plugin, as libdecor checks. Run in a process of its own, which
-// ends right after. The objects go into a namespace of their own (dlmopen), where symbols are
-// looked up among theirs alone, quicker than among the viewer's many libraries; one that the
-// namespace cannot hold (short of static TLS, say) loads the usual way.
-bool LibdecorPluginsLoad(const std::string& folders) {
-  bool described = false;
-  Lmid_t space = LM_ID_NEWLM;
+// Looked for, not loaded: loading them here would load them twice, libdecor loading them again
+// (the GTK plugin brings GTK), and one that crashes would end the viewer before it could turn to
+// X11 (see X11RestartOnCrash).
+bool HasLibdecorPlugin() {
+  const std::string folders = PluginFolders();
   for (std::string_view rest = folders; !rest.empty();) {
     const std::string_view folder = rest.substr(0, rest.find(':'));
     rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
     std::error_code error;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(folder), error)) {
-      if (entry.path().extension() != ".so") continue;
-      void* plugin = dlmopen(space, entry.path().c_str(), RTLD_LAZY | RTLD_LOCAL);
-      if (plugin != nullptr && space == LM_ID_NEWLM) dlinfo(plugin, RTLD_DI_LMID, &space);
-      if (plugin == nullptr) plugin = dlopen(entry.path().c_str(), RTLD_LAZY | RTLD_LOCAL);
-      described = described ||
-                  (plugin != nullptr && dlsym(plugin, "libdecor_plugin_description") != nullptr);
-    }
+         std::filesystem::directory_iterator(std::filesystem::path(folder), error))
+      if (entry.path().extension() == ".so" && entry.is_regular_file(error)) return true;
   }
-  return described;
-}
-
-// The plugins load in a child process, so that one that crashes as it loads leaves the viewer to
-// X11 rather than ending it.
-bool LibdecorCanDrawFrames() {
-  const std::string folders = PluginFolders();
-  if (folders.empty()) return false;
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_DUMPABLE, 0);  // a crash here is an answer, not a core file
-    _exit(LibdecorPluginsLoad(folders) ? 0 : 1);
-  }
-  int status = 0;
-  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return false;
 }
 
 bool WindowGetsFrameOnWayland() {
   const Compositor compositor = ProbeCompositor();
   return compositor == Compositor::DrawsFrames ||
-         (compositor == Compositor::LeavesFramesToClients && LibdecorCanDrawFrames());
+         (compositor == Compositor::LeavesFramesToClients && HasLibdecorPlugin());
 }
 
 }  // namespace

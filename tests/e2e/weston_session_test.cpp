@@ -208,8 +208,8 @@ TEST(WaylandSession, ACompositorThatNeverAnswersLeavesTheViewerToX11WithinSecond
   ExpectEscapeToEndIt(viewer, window);
 }
 
-// A libdecor plugin that crashes as it is loaded must not take the viewer with it where X11 can
-// show the window.
+// A libdecor plugin that crashes as SDL loads it (on Weston, which leaves frames to libdecor)
+// must not take the viewer with it where X11 can show the window.
 TEST(WaylandSession, ALibdecorPluginThatCrashesWhenLoadedLeavesTheViewerToX11) {
   NestedWeston weston({1});
   ASSERT_NE(weston.Output, 0u);
