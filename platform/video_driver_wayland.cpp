@@ -50,19 +50,20 @@ bool WaitForAnswer(wl_display* display) {
   wl_callback_add_listener(sync, &listener, &answered);
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
-  bool failed = false;
-  while (!answered && !failed) {
-    while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+  while (!answered) {
+    if (wl_display_prepare_read(display) != 0) {
+      if (wl_display_dispatch_pending(display) < 0) break;
+      continue;
+    }
     wl_display_flush(display);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd connection{.fd = wl_display_get_fd(display), .events = POLLIN, .revents = 0};
     if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) <= 0) {
       wl_display_cancel_read(display);
-      failed = true;
-    } else {
-      failed = wl_display_read_events(display) != 0 || wl_display_dispatch_pending(display) < 0;
+      break;
     }
+    if (wl_display_read_events(display) != 0 || wl_display_dispatch_pending(display) < 0) break;
   }
   wl_callback_destroy(sync);
   return answered;
