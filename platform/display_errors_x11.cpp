@@ -1,6 +1,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,7 @@ int IgnoreEventsToVanishedWindows(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void HandleDisplayErrors() {
+  std::signal(SIGPIPE, SIG_IGN);
   XSetIOErrorHandler(ReportLostDisplay);
   // SDL keeps the handler found at its start and puts it back before it closes its connections,
   // which is when an error about its last requests is read; so this one goes in first.

@@ -13,14 +13,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
+// Why Wayland gave no window, once the program fell back from it to X11: a failed start then says
+// what failed on each.
+std::string WaylandFailure;
+
 [[noreturn]] void FailNoDisplay(const char* reason) {
-  std::fprintf(stderr, "mandelbrot-viewer: cannot open a window: %s\n", reason);
+  if (!WaylandFailure.empty())
+    std::fprintf(stderr, "mandelbrot-viewer: cannot open a window on Wayland: %s\n",
+                 WaylandFailure.c_str());
+  std::fprintf(stderr, "mandelbrot-viewer: cannot open a window%s: %s\n",
+               WaylandFailure.empty() ? "" : " on X11", reason);
   SDL_Quit();
   std::exit(1);
 }
@@ -57,7 +66,12 @@ SdlPlatform::SdlPlatform() {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
   ChoseDriver = ChooseVideoDriver();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) FailNoDisplay(SDL_GetError());
+  int started = 0;
+  {
+    const X11RestartOnCrash restart(ChoseDriver);
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+  }
+  if (started != 0) FailNoDisplay(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
     FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");
@@ -105,9 +119,12 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
 // Only where the program chose Wayland: a driver the user asked for stays.
 bool SdlPlatform::SwitchFromWaylandToX11() {
   if (!ChoseDriver || !IsCurrentDriver("wayland")) return false;
+  const char* reason = SDL_GetError();
+  WaylandFailure = *reason != '\0' ? reason : "no OpenGL window";
   CloseWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // As the program's first choice, over an empty SDL_VIDEODRIVER.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   FailNoDisplay(SDL_GetError());
 }

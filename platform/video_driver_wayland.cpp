@@ -5,9 +5,12 @@
 #include <SDL_hints.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <poll.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,18 +34,52 @@ void IgnoreRemoval(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/)
 
 enum class Compositor { Unreachable, DrawsFrames, LeavesFramesToClients };
 
-// A session's compositor names itself in WAYLAND_DISPLAY (or hands over WAYLAND_SOCKET); without
-// either, libwayland would try a default socket and complain on standard error where there is none.
+// How long the probe waits for the compositor's answer: one that has not answered by then is
+// taken as hung, as if none were there.
+constexpr int AnswerTimeoutMs = 1500;
+
+void NoteAnswer(void* answered, wl_callback* /*callback*/, uint32_t /*data*/) {
+  *static_cast<bool*>(answered) = true;
+}
+
+// Waits until the compositor has answered everything asked before, within the time limit.
+bool WaitForAnswer(wl_display* display) {
+  bool answered = false;
+  const wl_callback_listener listener{NoteAnswer};
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &listener, &answered);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
+  while (!answered) {
+    if (wl_display_prepare_read(display) != 0) {
+      if (wl_display_dispatch_pending(display) < 0) break;
+      continue;
+    }
+    wl_display_flush(display);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd connection{.fd = wl_display_get_fd(display), .events = POLLIN, .revents = 0};
+    if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) <= 0) {
+      wl_display_cancel_read(display);
+      break;
+    }
+    if (wl_display_read_events(display) != 0 || wl_display_dispatch_pending(display) < 0) break;
+  }
+  wl_callback_destroy(sync);
+  return answered;
+}
+
+// A session's compositor names itself in WAYLAND_DISPLAY; without it, libwayland would try a
+// default socket and complain on standard error where there is none.
 Compositor ProbeCompositor() {
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr)
-    return Compositor::Unreachable;
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return Compositor::Unreachable;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return Compositor::Unreachable;
   bool offersDecorations = false;
   const wl_registry_listener listener{NoteGlobal, IgnoreRemoval};
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &listener, &offersDecorations);
-  const bool answered = wl_display_roundtrip(display) >= 0;
+  const bool answered = WaitForAnswer(display);
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
   if (!answered) return Compositor::Unreachable;
@@ -63,17 +100,10 @@ std::string PluginFolders() {
   return folder;
 }
 
-// A plugin is a shared object there that loads and describes itself, as libdecor checks.
-bool IsLibdecorPlugin(const std::filesystem::path& file) {
-  if (file.extension() != ".so") return false;
-  void* plugin = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (plugin == nullptr) return false;
-  const bool described = dlsym(plugin, "libdecor_plugin_description") != nullptr;
-  dlclose(plugin);
-  return described;
-}
-
-bool LibdecorCanDrawFrames() {
+// Looked for, not loaded: loading them here would load them twice, libdecor loading them again
+// (the GTK plugin brings GTK), and one that crashes would end the viewer before it could turn to
+// X11 (see X11RestartOnCrash).
+bool HasLibdecorPlugin() {
   const std::string folders = PluginFolders();
   for (std::string_view rest = folders; !rest.empty();) {
     const std::string_view folder = rest.substr(0, rest.find(':'));
@@ -81,9 +111,15 @@ bool LibdecorCanDrawFrames() {
     std::error_code error;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(folder), error))
-      if (IsLibdecorPlugin(entry.path())) return true;
+      if (entry.path().extension() == ".so" && entry.is_regular_file(error)) return true;
   }
   return false;
+}
+
+bool WindowGetsFrameOnWayland() {
+  const Compositor compositor = ProbeCompositor();
+  return compositor == Compositor::DrawsFrames ||
+         (compositor == Compositor::LeavesFramesToClients && HasLibdecorPlugin());
 }
 
 }  // namespace
@@ -91,10 +127,11 @@ bool LibdecorCanDrawFrames() {
 bool ChooseVideoDriver() {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested != nullptr && *requested != '\0') return false;
-  const Compositor compositor = ProbeCompositor();
-  if (compositor == Compositor::DrawsFrames ||
-      (compositor == Compositor::LeavesFramesToClients && LibdecorCanDrawFrames()))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  // A compositor that hands over a connection (WAYLAND_SOCKET) started the viewer as its own
+  // client: a probe would use that connection up, and SDL's own order would leave it for X11.
+  if (std::getenv("WAYLAND_SOCKET") != nullptr || WindowGetsFrameOnWayland())
+    // Over an empty SDL_VIDEODRIVER, which SDL takes as set, only an overriding hint holds.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_OVERRIDE);
   return true;
 }
 

@@ -4,4 +4,7 @@ namespace platform {
 
 bool ChooseVideoDriver() { return false; }
 
+X11RestartOnCrash::X11RestartOnCrash(bool /*programChose*/) {}
+X11RestartOnCrash::~X11RestartOnCrash() = default;
+
 }  // namespace platform

@@ -1,7 +1,11 @@
 // The built viewer as a user runs it: a real window on the test's X server, real X input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -9,10 +13,21 @@
 #include "mesa_driver.h"
 #include "shell.h"
 #include "viewer_process.h"
+#include "warning_shader.h"
 
 namespace {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Whether the condition came true within 20 seconds.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pause(20);
+  }
+  return true;
+}
 
 // A viewer started fresh for the test, with its window mapped.
 class RunningViewer : public testing::Test {
@@ -27,6 +42,8 @@ class RunningViewer : public testing::Test {
 
 TEST_F(RunningViewer, EscapeEndsItWithStatusZero) {
   ExpectReadyForInput(Window);
+  // A write to a closed socket or pipe must fail, not end the viewer without a word.
+  EXPECT_TRUE(Viewer.IgnoresSignal(SIGPIPE));
   ExpectEscapeToEndIt(Viewer, Window);
   EXPECT_EQ(Viewer.Stdout(), "");
 }
@@ -79,6 +96,26 @@ TEST(OlderDriver, VersionTwoWithoutArbShaderObjectsStillShowsAndZoomsTheSet) {
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
   ExpectTheSetZoomedByClicksAndEscape(viewer, window);
+}
+
+// Standard output carries only the driver's messages about the shaders: a reader that has gone
+// (`mandelbrot-viewer | head -c 10`, a launcher that closed its end) loses them, nothing more.
+TEST(DriverMessages, AStandardOutputWhoseReaderHasGoneLeavesTheViewerRunning) {
+  const WarningShader shader;
+  {
+    ViewerProcess reporting({.Environment = shader.Environment()});
+    ASSERT_TRUE(WaitFor([&] { return reporting.Stdout().find("made_up") != std::string::npos; }))
+        << "the driver reports a warning: " << reporting.Stdout() << reporting.Stderr();
+  }
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  close(pipeFds[0]);
+  ViewerProcess viewer({.Environment = shader.Environment(), .Descriptors = {{1, pipeFds[1]}}});
+  close(pipeFds[1]);
+  const WindowId window = viewer.WaitForWindow();
+  ASSERT_NE(window, 0u) << viewer.Stderr();
+  ExpectTheSetZoomedByClicks(window);
+  ExpectEscapeToEndIt(viewer, window);
 }
 
 TEST(OlderDriver, WithoutShadersAWarningBoxEndsTheViewerWithStatusZero) {

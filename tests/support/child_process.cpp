@@ -44,7 +44,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   if (getppid() != parent) _exit(127);  // the parent died before the signal was armed
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
-  for (const auto& [target, source] : start.Descriptors) dup2(source < 0 ? null : source, target);
+  for (const auto& [target, source] : start.Descriptors) {
+    dup2(source < 0 ? null : source, target);
+    // dup2 onto itself keeps the close-on-exec flag that the test's descriptors carry.
+    if (source == target) fcntl(target, F_SETFD, 0);
+  }
   execvpe(argv[0], argv, envp);
   const int error = errno;
   [[maybe_unused]] const ssize_t written = write(errorPipe, &error, sizeof error);

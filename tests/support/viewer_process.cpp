@@ -141,9 +141,11 @@ ViewerProcess::ViewerProcess(ViewerLaunch launch) : IsMainWindow(std::move(launc
   const int err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   try {
     // A group of its own, so the helper processes it forks (message boxes) end with it.
+    std::vector<std::pair<int, int>> descriptors = {{1, out}, {2, err}};
+    descriptors.insert(descriptors.end(), launch.Descriptors.begin(), launch.Descriptors.end());
     ProcessId = StartChild({.Command = std::move(launch.Command),
                             .Environment = EnvironmentWith(changes),
-                            .Descriptors = {{1, out}, {2, err}}});
+                            .Descriptors = std::move(descriptors)});
   } catch (...) {
     close(out);
     close(err);
@@ -169,6 +171,14 @@ bool ViewerProcess::Running() {
     return false;
   }
   return true;
+}
+
+bool ViewerProcess::IgnoresSignal(int signal) const {
+  std::istringstream status(ReadFile("/proc/" + std::to_string(ProcessId) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigIgn:"))
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  return false;
 }
 
 std::optional<int> ViewerProcess::WaitForExit(double seconds) {

@@ -19,6 +19,9 @@ struct ViewerLaunch {
   // this build tree.
   std::vector<std::string> Command = {};
   std::vector<std::string> Environment = {};  // "NAME=value" sets NAME, "NAME=" removes it
+  // Descriptors the viewer gets besides its output files: (its number, the test's descriptor). A
+  // standard output given here (1) takes the place of the file that Stdout() reads.
+  std::vector<std::pair<int, int>> Descriptors = {};
   // Whether a viewable top-level window is the viewer's; by default, the one whose _NET_WM_PID
   // is the started process.
   std::function<bool(_XDisplay*, WindowId)> IsMainWindow = {};
@@ -62,6 +65,8 @@ class ViewerProcess {
   std::optional<int> SendAndWaitForExit(const std::string& xdotoolArguments, double seconds = 20);
   bool Running();
   int Pid() const { return ProcessId; }
+  // Whether the running viewer has the signal ignored (its SigIgn in /proc).
+  bool IgnoresSignal(int signal) const;
 
   std::string Stdout() const;
   std::string Stderr() const;

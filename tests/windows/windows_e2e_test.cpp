@@ -18,6 +18,7 @@
 #include "e2e_checks.h"
 #include "shell.h"
 #include "viewer_process.h"
+#include "warning_shader.h"
 
 namespace {
 
@@ -214,41 +215,17 @@ TEST(WindowsViewer, WithoutShadersAWarningBoxWithTheTextEndsItWithStatusZero) {
   EXPECT_EQ(viewer.Stdout(), "");
 }
 
-// Mesa reads a replacement for a shader text from MESA_SHADER_READ_PATH, in a file named after
-// a hash of the text it replaces (SHA-1 in Mesa 22, a longer one in Mesa 25). The viewer's
-// fragment shader there, asking for an extension that does not exist, still draws the set but
-// gives the driver a warning to report.
+// The viewer's fragment shader replaced by one that gives the driver a warning to report.
 class ShaderWithAWarning : public testing::Test {
  protected:
   // The replacement, and the Linux viewer's report with it, once for all the tests.
   static void SetUpTestSuite() {
-    Folder.emplace("shader-replacement");
-    const std::string name = DumpedFragmentShaderName();
-    ASSERT_FALSE(name.empty()) << "Mesa dumped no file holding the fragment shader";
-    std::ofstream(Folder->Path + "/" + name) << "#extension GL_ARB_made_up_for_a_warning : warn\n"
-                                             << ReadFile(FRAGMENT_SHADER);
+    Shader.emplace();
     OnLinux = ReportsUntilEscape({.Environment = Replacement()});
   }
+  static void TearDownTestSuite() { Shader.reset(); }
 
-  // The name under which this Mesa reads a replacement: the one it gives the file it writes when
-  // asked to dump the fragment shader (MESA_SHADER_DUMP_PATH).
-  static std::string DumpedFragmentShaderName() {
-    const TemporaryFolder dump("shader-dump");
-    ReportsUntilEscape(
-        {.Environment = {"MESA_SHADER_DUMP_PATH=" + dump.Path, "MESA_SHADER_CACHE_DISABLE=true"}});
-    const std::string text = ReadFile(FRAGMENT_SHADER);
-    for (const auto& file : fs::directory_iterator(dump.Path)) {
-      const std::string name = file.path().filename().string();
-      if (name.starts_with("FS_") && ReadFile(file.path().string()) == text) return name;
-    }
-    return "";
-  }
-  static void TearDownTestSuite() { Folder.reset(); }
-
-  // Mesa's shader cache would skip the compilation, and with it the warning, on later runs.
-  static std::vector<std::string> Replacement() {
-    return {"MESA_SHADER_READ_PATH=" + Folder->Path, "MESA_SHADER_CACHE_DISABLE=true"};
-  }
+  static std::vector<std::string> Replacement() { return Shader->Environment(); }
 
   // Everything the viewer wrote to its standard output, up to its exit on Escape once it drew the
   // set.
@@ -263,7 +240,7 @@ class ShaderWithAWarning : public testing::Test {
     return viewer.Stdout();
   }
 
-  static inline std::optional<TemporaryFolder> Folder;
+  static inline std::optional<WarningShader> Shader;
   static inline std::string OnLinux;
 };
 
