@@ -68,14 +68,17 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight) {
 }
 
 // sway refuses to run as root: it runs as nobody, which must reach its runtime folder through the
-// test's private temporary folder, though not list it.
+// test's private temporary folders (one in another when a test runs under make test), up to the
+// first that others may pass already, though not list them.
 void NestedWlroots::StartSway(const std::string& program, int outputWidth, int outputHeight) {
   const std::string config = Runtime.Path + "/config";
   // Lean: no XWayland; the output's size in pixels.
   std::ofstream(config) << "xwayland disable\noutput X11-1 mode " << outputWidth << "x"
                         << outputHeight << "\n";
-  fs::permissions(fs::path(Runtime.Path).parent_path(), fs::perms::others_exec,
-                  fs::perm_options::add);
+  for (fs::path folder = fs::path(Runtime.Path).parent_path();
+       (fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none;
+       folder = folder.parent_path())
+    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
   ASSERT_EQ(chown(Runtime.Path.c_str(), Nobody, Nobody), 0);
   ASSERT_EQ(chown(config.c_str(), Nobody, Nobody), 0);
   Start({"setpriv", "--reuid=" + std::to_string(Nobody), "--regid=" + std::to_string(Nobody),
