@@ -302,8 +302,12 @@ TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
 
 TEST_F(DebianPackage, AptResolvesItsDependencies) {
   // An empty status file makes apt plan for a machine of this release with nothing installed yet.
-  const std::string bare = (Root.string() + ".status");
-  std::fclose(std::fopen(bare.c_str(), "w"));
+  // apt 3 (Debian 13) reads dpkg's architectures from beside it: the foreign ones this machine's
+  // dpkg knows go there too.
+  const fs::path bare = Root.string() + ".dpkg";
+  fs::create_directory(bare);
+  std::fclose(std::fopen((bare / "status").c_str(), "w"));
+  if (fs::exists("/var/lib/dpkg/arch")) fs::copy_file("/var/lib/dpkg/arch", bare / "arch");
   const struct {
     const char* Machine;
     std::string Options;
@@ -311,7 +315,7 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
   } cases[] = {
       {"this machine", "", {}},
       {"a bare machine of this release",
-       "-o Dir::State::status=" + bare,
+       "-o Dir::State::status=" + (bare / "status").string(),
        {"mandelbrot-viewer", "libsdl2-2.0-0", "libglew2.2"}},
   };
   for (const auto& c : cases) {
@@ -323,7 +327,7 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
       EXPECT_NE(apt.Output.find(install), std::string::npos) << c.Machine << "\n" << apt.Output;
     }
   }
-  fs::remove(bare);
+  fs::remove_all(bare);
 }
 
 TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
