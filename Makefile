@@ -49,10 +49,13 @@ ifndef CROSS_TOOLCHAIN_$(CROSS)
 $(error make package builds for $(NATIVE_ARCH) and arm64, not for $(CROSS))
 endif
 endif
-# The arm64 viewer run under user-mode emulation (qemu-aarch64 -L /, no binfmt handler) with
-# arm64 Mesa, and its package's dependencies, which the package tests install with it.
+# make test on other machines than arm64 ones also builds the arm64 package and runs its viewer
+# under user-mode emulation (qemu-aarch64 -L /, no binfmt handler) with arm64 Mesa; the package's
+# own dependencies come with it, so that its installation test installs little.
+ifneq ($(NATIVE_ARCH),arm64)
 ARM64_TEST_PACKAGES := $(CROSS_PACKAGES_arm64) qemu-user \
 	$(addsuffix :arm64,libgl1-mesa-dri libglx-mesa0 libdecor-0-plugin-1-cairo)
+endif
 
 # Every time stamp inside the .deb and the zip is the last commit's date (see
 # tools/source-date-epoch), so the same commit always gives the same bytes.
