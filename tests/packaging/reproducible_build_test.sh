@@ -1,9 +1,9 @@
 #!/bin/sh
-# Builds the .debs (the machine's and arm64's), the Windows exe and its zip a second time, from a copy of the sources in a
-# folder with a longer path, in another time zone, with another umask and locale, and requires
-# the bytes of the first build (make package, make windows). SDL2 and GLEW for Windows come from
-# the first build's per-version folder; the viewer itself is built anew. On a difference,
-# diffoscope shows where it lies.
+# Builds the .debs (the machine's and arm64's), the Windows exe and its zip a second time, from a
+# copy of the sources in a folder with a longer path, in another time zone, with another umask and
+# locale, and requires the bytes of the first build (make package, make package ARCH=arm64, make
+# windows). SDL2 and GLEW for Windows come from the first build's per-version folder; the viewer
+# itself is built anew. On a difference, diffoscope shows where it lies.
 #   reproducible_build_test.sh SOURCE_DIR WORK_DIR WINDOWS_DEPS DEB [ARM64_DEB] EXE ZIP
 set -eu
 source=$1 work=$2 deps=$3
