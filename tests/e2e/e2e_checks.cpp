@@ -103,14 +103,13 @@ void ExpectTheSetZoomedByClicks(const Picture& picture) {
       << "zoomed out at (500, 450)";
 }
 
-void ExpectALeftClickAtPixelToZoomInAt(WindowId window, int x, int y, int unitX, int unitY,
-                                       double scale) {
-  const TMandelBrotSet initial;
-  EXPECT_GE(
-      ClickAndWaitFor({window, scale}, x, y, 1, initial, ViewAfterClick(initial, unitX, unitY, 2)),
-      MinimumAgreement)
-      << "zoomed in at (" << unitX << ", " << unitY << ") by a click at pixel (" << x << ", " << y
-      << ")";
+TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,
+                                           int button, int x, int y, int unitX, int unitY) {
+  const TMandelBrotSet after = ViewAfterClick(before, unitX, unitY, button == 1 ? 2 : 0.5);
+  EXPECT_GE(ClickAndWaitFor(picture, x, y, button, before, after), MinimumAgreement)
+      << "zoomed " << (button == 1 ? "in" : "out") << " at (" << unitX << ", " << unitY
+      << ") by a click at pixel (" << x << ", " << y << ")";
+  return after;
 }
 
 void ClickTheOkButton(WindowId box) {

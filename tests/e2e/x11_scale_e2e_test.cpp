@@ -65,7 +65,8 @@ TEST_P(ScaledX11Desktop, EveryPixelIsComputedClicksZoomAtTheirUnitAndEscapeEndsW
   EXPECT_EQ(WindowSize(window), pixels);
 
   ExpectReadyForInput(window, desktop.Scale);
-  ExpectALeftClickAtPixelToZoomInAt(window, 400, 300, desktop.UnitX, desktop.UnitY, desktop.Scale);
+  ExpectAClickAtPixelToZoomAt({window, desktop.Scale}, TMandelBrotSet(), 1, 400, 300, desktop.UnitX,
+                              desktop.UnitY);
   ExpectEscapeToEndIt(viewer, window);
 }
 
