@@ -27,6 +27,10 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq
+# labwc, Raspberry Pi OS's compositor, is in Debian 13 only; wlr-randr sizes its nested output.
+ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
+TEST_PACKAGES += labwc wlr-randr
+endif
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

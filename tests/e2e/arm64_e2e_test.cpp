@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "e2e_checks.h"
+#include "nested_desktop.h"
 #include "nested_weston.h"
+#include "nested_wlroots.h"
 #include "shell.h"
 #include "viewer_process.h"
 
@@ -89,7 +91,7 @@ TEST_F(EmulatedArm64Viewer, WithoutShadersAWarningBoxEndsItWithStatusZero) {
 
 // Talking Wayland (no DISPLAY to fall back on) to a Weston compositor nested in the test's X
 // server.
-TEST_F(EmulatedArm64Viewer, OnWaylandShowsTheSetAndEndsWithStatusZeroOnEscape) {
+TEST_F(EmulatedArm64Viewer, OnWestonShowsTheSetAndEndsWithStatusZeroOnEscape) {
   NestedWeston weston({1});
   ASSERT_NE(weston.Output, 0u);
   {
@@ -101,6 +103,21 @@ TEST_F(EmulatedArm64Viewer, OnWaylandShowsTheSetAndEndsWithStatusZeroOnEscape) {
     ExpectEscapeToEndIt(viewer, weston.Output);
   }
   weston.ExpectACleanStop();
+}
+
+// labwc, the compositor of Raspberry Pi OS on the Pi 4 and 5 (Debian 13 has it, Debian 12 not),
+// nested in the test's X server: it frames the viewer's window and places it in its output, where
+// the test finds the picture. The viewer chooses Wayland itself, as on the Pi's desktop.
+TEST_F(EmulatedArm64Viewer, OnLabwcShowsTheSetFramedAndEndsWithStatusZeroOnEscape) {
+  NestedWlroots labwc(NestedWlroots::Labwc, 1024, 768);
+  if (!labwc.Unavailable.empty()) GTEST_SKIP() << labwc.Unavailable;
+  ASSERT_NE(labwc.Output, 0u);
+  ViewerProcess viewer(Launch(labwc.SessionEnvironment()));
+  const auto framed = FindFramedPicture(labwc.Output, 1, WindowSeconds);
+  ASSERT_TRUE(framed.has_value()) << "no picture of the set in labwc's output\n" << viewer.Stderr();
+  EXPECT_GT(framed->TitleBarHeight, 0) << "labwc frames the window";
+  EXPECT_GE(AgreementWith(framed->Content, TMandelBrotSet()), MinimumAgreement);
+  ExpectEscapeToEndIt(viewer, labwc.Output);
 }
 
 }  // namespace
