@@ -1,5 +1,6 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the viewer, `make install` installs it
-# (into PREFIX when given), `make package` builds the Debian package, `make test` runs every test
+# (into PREFIX when given), `make package` builds the Debian package (`make package ARCH=arm64`
+# the one for 64-bit ARM, cross-compiled), `make test` runs every test
 # (always on a private Xvfb, never on your desktop), `make check` only the fast ones, `make bench`
 # prints performance figures.
 # Each target installs the Debian packages it needs before CMake configures anything for it, so
@@ -26,6 +27,10 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq
+# labwc, Raspberry Pi OS's compositor, is in Debian 13 only; wlr-randr sizes its nested output.
+ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
+TEST_PACKAGES += labwc wlr-randr
+endif
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
@@ -33,6 +38,29 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick 
 # Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
 WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
 	libxrender1 libxxf86vm1
+
+# The package for another architecture is cross-built: Debian's cross compiler and that
+# architecture's development packages (Multi-Arch: same, so they install beside the machine's
+# own once dpkg knows the architecture; tools/install-deps adds it), and a CMake toolchain file.
+# Only arm64 has them here.
+NATIVE_ARCH := $(shell dpkg --print-architecture)
+ARCH ?= $(NATIVE_ARCH)
+CROSS_TOOLCHAIN_arm64 := cmake/aarch64-linux-gnu.cmake
+CROSS_PACKAGES_arm64 := g++-aarch64-linux-gnu \
+	$(addsuffix :arm64,libsdl2-dev libglew-dev libgl-dev libx11-dev libwayland-dev)
+CROSS := $(filter-out $(NATIVE_ARCH),$(ARCH))
+ifneq ($(CROSS),)
+ifndef CROSS_TOOLCHAIN_$(CROSS)
+$(error make package builds for $(NATIVE_ARCH) and arm64, not for $(CROSS))
+endif
+endif
+# make test on other machines than arm64 ones also builds the arm64 package and runs its viewer
+# under user-mode emulation (qemu-aarch64 -L /, no binfmt handler) with arm64 Mesa; the package's
+# own dependencies come with it, so that its installation test installs little.
+ifneq ($(NATIVE_ARCH),arm64)
+ARM64_TEST_PACKAGES := $(CROSS_PACKAGES_arm64) qemu-user \
+	$(addsuffix :arm64,libgl1-mesa-dri libglx-mesa0 libdecor-0-plugin-1-cairo)
+endif
 
 # Every time stamp inside the .deb and the zip is the last commit's date (see
 # tools/source-date-epoch), so the same commit always gives the same bytes.
@@ -45,7 +73,8 @@ export SOURCE_DATE_EPOCH
 # must come after the installs it relies on. The builds themselves run in parallel.
 .NOTPARALLEL:
 
-.PHONY: all build run install test check bench deps run-deps test-deps package clean windows
+.PHONY: all build run install test check bench deps run-deps test-deps package arm64-package \
+	clean windows
 
 all: build
 
@@ -59,7 +88,8 @@ run-deps:
 # package tests read.
 test-deps:
 	@tools/install-deps --with-lists $(BUILD_PACKAGES) $(RUN_PACKAGES) $(DISPLAY_PACKAGES) \
-		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES)
+		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) \
+		$(ARM64_TEST_PACKAGES)
 
 build: deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)
@@ -82,7 +112,7 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
 SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
 
-test: test-deps build package windows
+test: test-deps build package arm64-package windows
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
@@ -103,19 +133,25 @@ bench:
 	tools/with-display ./$(BUILD)/bench/mandelbrot-bench
 
 # The Debian package, $(BUILD)/mandelbrot-viewer_<version>_<arch>.deb, and its SHA256SUMS, from a
-# build tree of its own compiled with the hardening flags dpkg-buildflags gives (all of them,
-# immediate binding too).
+# build tree of its own compiled with the hardening flags dpkg-buildflags gives for the package's
+# architecture (all of them, immediate binding too).
+PACKAGE_BUILD := $(BUILD)-deb$(if $(CROSS),-$(CROSS))
 package: export DEB_BUILD_MAINT_OPTIONS := hardening=+all
+package: export DEB_HOST_ARCH := $(ARCH)
 package: deps
-	@tools/install-deps $(PACKAGE_PACKAGES)
-	cmake -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-		-DWARNINGS_AS_ERRORS=$(WERROR) \
+	@tools/install-deps $(PACKAGE_PACKAGES) $(CROSS_PACKAGES_$(CROSS))
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+		$(if $(CROSS),--toolchain $(CROSS_TOOLCHAIN_$(CROSS))) -DWARNINGS_AS_ERRORS=$(WERROR) \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(BUILD)-deb --parallel
+	cmake --build $(PACKAGE_BUILD) --parallel
 	@# CPack takes the modes of the folders and files it makes from the umask; time stamps it takes
 	@# from SOURCE_DATE_EPOCH.
-	umask 022 && cpack --config $(BUILD)-deb/CPackConfig.cmake -B $(BUILD)
+	umask 022 && cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD)
+
+# make test also builds the arm64 package, and runs its viewer under emulation.
+arm64-package:
+	$(MAKE) package ARCH=arm64
 
 # Windows x64: cross-compiled with MinGW-w64 into $(WINDOWS_BUILD), with SDL2 and GLEW built from
 # Debian's source packages (kept per version in $(WINDOWS_BUILD)/deps). Makes
@@ -136,4 +172,4 @@ windows: deps
 	cmake --build $(WINDOWS_BUILD) --parallel
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-deb $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-deb $(BUILD)-deb-arm64 $(WINDOWS_BUILD)

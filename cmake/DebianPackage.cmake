@@ -34,8 +34,9 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mandelbrot-viewer
           COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
-# Stripped as dh_strip does it: every symbol, and the .comment and .note sections too.
-install(CODE "execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
+# Stripped as dh_strip does it: every symbol, and the .comment and .note sections too; by the
+# strip of the program's architecture.
+install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mandelbrot-viewer\"
                 COMMAND_ERROR_IS_FATAL ANY)"
         COMPONENT debian EXCLUDE_FROM_ALL)
@@ -61,6 +62,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # on GNOME's Wayland bare, with no title bar and no close box (its package only recommends one).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libdecor-0-plugin-1-cairo)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A cross build (make package ARCH=arm64) makes a package of its toolchain file's architecture.
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianCrossPackage.cmake)
+endif()
 
 # Both components go into the one package, the program's first.
 set(CPACK_DEB_COMPONENT_INSTALL ON)

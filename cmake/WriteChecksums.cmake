@@ -1,6 +1,8 @@
-# Writes SHA256SUMS beside the files in FILES (all in one folder), in the form that
-# `sha256sum --check` reads. CPack runs it after packaging, for the packages it then moves into
-# its output folder.
+# Writes the SHA-256 of the files in FILES (all in one folder) into the SHA256SUMS beside them, in
+# the form that `sha256sum --check` reads. The lines of other files there stay, while the files
+# exist: the packages of each architecture land in one folder and share one SHA256SUMS. CPack runs
+# it after packaging, for the packages it then moves into its output folder.
+cmake_policy(VERSION 3.25)
 if(DEFINED CPACK_PACKAGE_FILES)
   set(FILES ${CPACK_PACKAGE_FILES})
   set(folder ${CPACK_PACKAGE_DIRECTORY})
@@ -8,10 +10,33 @@ else()
   list(GET FILES 0 first)
   cmake_path(GET first PARENT_PATH folder)
 endif()
-set(sums "")
+set(names "")
+foreach(file IN LISTS FILES)
+  cmake_path(GET file FILENAME name)
+  list(APPEND names ${name})
+endforeach()
+# Each line prefixed with its file's name, for sorting.
+set(lines "")
+if(EXISTS ${folder}/SHA256SUMS)
+  file(STRINGS ${folder}/SHA256SUMS kept)
+  foreach(line IN LISTS kept)
+    string(REGEX MATCH "^[0-9a-f]+  (.+)$" _ "${line}")
+    set(name "${CMAKE_MATCH_1}")
+    if(EXISTS ${folder}/${name} AND NOT name IN_LIST names)
+      list(APPEND lines "${name}  ${line}")
+    endif()
+  endforeach()
+endif()
 foreach(file IN LISTS FILES)
   file(SHA256 ${file} hash)
   cmake_path(GET file FILENAME name)
-  string(APPEND sums "${hash}  ${name}\n")
+  list(APPEND lines "${name}  ${hash}  ${name}")
+endforeach()
+# In the order of the names, whichever package was built last.
+list(SORT lines)
+set(sums "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[^ ]+  (.+)$" _ "${line}")
+  string(APPEND sums "${CMAKE_MATCH_1}\n")
 endforeach()
 file(WRITE ${folder}/SHA256SUMS "${sums}")

@@ -43,12 +43,16 @@ void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window) {
       << viewer.Stderr();
 }
 
-void ExpectItToOpenAndEndOnEscape(const std::string& program) {
-  ViewerProcess viewer({.Command = {program}});
+void ExpectItToOpenAndEndOnEscape(const std::vector<std::string>& command) {
+  ViewerProcess viewer({.Command = command});
   const WindowId window = viewer.WaitForWindow();
-  ASSERT_NE(window, 0u) << program << ": " << viewer.Stderr();
+  ASSERT_NE(window, 0u) << command.back() << ": " << viewer.Stderr();
   ExpectReadyForInput(window);
   ExpectEscapeToEndIt(viewer, window);
+}
+
+std::vector<std::string> Emulated(const std::string& emulator, const std::string& program) {
+  return {emulator, "-L", "/", program};
 }
 
 namespace {

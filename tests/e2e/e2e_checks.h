@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "mandelbrot/mandelbrot_set.h"
 #include "viewer_process.h"
 
@@ -36,9 +39,15 @@ inline void ExpectReadyForInput(WindowId window, double scale = 1) {
 // Gives the window the keyboard focus; Escape must then end the viewer with status 0.
 void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window);
 
-// Starts the viewer at program as a user starts it: its window must show the initial view, and
-// Escape end it with status 0.
-void ExpectItToOpenAndEndOnEscape(const std::string& program);
+// Starts the viewer as a user starts it (the program, or a command that runs it): its window must
+// show the initial view, and Escape end it with status 0.
+void ExpectItToOpenAndEndOnEscape(const std::vector<std::string>& command);
+
+// The command that runs a program built for another architecture under qemu's user-mode emulation
+// (emulator: qemu-aarch64, ...), which finds that architecture's libraries in their multiarch
+// folders under /. No binfmt handler is needed, nor may one be registered: it would be a setting
+// of the whole machine's kernel.
+std::vector<std::string> Emulated(const std::string& emulator, const std::string& program);
 
 // The window shows the initial view, a left click at (300, 200) zooms in there and a right click
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.

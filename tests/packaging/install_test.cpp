@@ -142,7 +142,7 @@ TEST_F(Installed, MenuEntryNamesTheInstalledProgramAndIcon) {
 }
 
 TEST_F(Installed, InstalledProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
-  ExpectItToOpenAndEndOnEscape((Prefix / Bin / "mandelbrot-viewer").string());
+  ExpectItToOpenAndEndOnEscape({(Prefix / Bin / "mandelbrot-viewer").string()});
 }
 
 }  // namespace

@@ -23,10 +23,21 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Deb = DEB_PATH;
+const std::string Architecture = PACKAGE_ARCHITECTURE;
+// apt names a package of another architecture than the machine's with it: "libc6:arm64".
+const std::string AptSuffix = Architecture == NATIVE_ARCHITECTURE ? "" : ":" + Architecture;
 const std::string Program = "usr/bin/mandelbrot-viewer";
 const std::string Desktop = "usr/share/applications/mandelbrot-viewer.desktop";
 const std::string Metainfo = "usr/share/metainfo/invalid.mandelbrot_viewer.viewer.metainfo.xml";
 const std::string Manual = "usr/share/man/man1/mandelbrot-viewer.1.gz";
+
+// The command that runs the package's program here: under emulation when the package is for
+// another architecture.
+std::vector<std::string> CommandRunning(const std::string& program) {
+  const std::string emulator = EMULATOR;
+  if (emulator.empty()) return {program};
+  return Emulated(emulator, program);
+}
 
 // Runs the command with its standard error joined to its standard output.
 CommandResult RunWithErrors(const std::string& command, double seconds = 300) {
@@ -113,8 +124,11 @@ TEST_F(DebianPackage, ControlFieldsDescribeTheViewer) {
 
 TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
   const std::set<std::string> depends = DependencyNames(Field("Depends"));
+  // dpkg-architecture warns on standard error that the C compiler is not that architecture's.
   const std::string multiarch =
-      Lines(RunWithErrors("dpkg-architecture -qDEB_HOST_MULTIARCH").Output).at(0);
+      Lines(RunCommand("dpkg-architecture -a" + Architecture + " -qDEB_HOST_MULTIARCH 2>/dev/null")
+                .Output)
+          .at(0);
   const std::regex needed("\\(NEEDED\\).*\\[(.+)\\]");
   int libraries = 0;
   for (const std::string& line :
@@ -168,6 +182,25 @@ TEST_F(DebianPackage, HoldsExactlyTheProgramItsDesktopFilesManualAndDebianDocume
     expected["usr/share/lintian/overrides/mandelbrot-viewer"] = file;
   }
   EXPECT_EQ(Contents(), expected);
+}
+
+// The ELF machine of each of Debian's architectures that the viewer is packaged for.
+const std::map<std::string, unsigned> ElfMachines = {{"amd64", 62}, {"arm64", 183}};
+
+TEST_F(DebianPackage, EveryElfFileIsForThePackagesArchitecture) {
+  ASSERT_TRUE(ElfMachines.contains(Architecture)) << Architecture;
+  int elfFiles = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = ReadFile(entry.path().string());
+    if (bytes.size() < 20 || bytes.compare(0, 4, "\177ELF") != 0) continue;
+    ++elfFiles;
+    // e_machine, little-endian on both architectures.
+    const unsigned machine =
+        static_cast<unsigned char>(bytes[18]) | static_cast<unsigned char>(bytes[19]) << 8;
+    EXPECT_EQ(machine, ElfMachines.at(Architecture)) << entry.path();
+  }
+  EXPECT_EQ(elfFiles, 1) << "the program";
 }
 
 TEST_F(DebianPackage, ProgramIsStrippedAndBuiltWithDebiansHardeningFlags) {
@@ -269,8 +302,12 @@ TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
 
 TEST_F(DebianPackage, AptResolvesItsDependencies) {
   // An empty status file makes apt plan for a machine of this release with nothing installed yet.
-  const std::string bare = (Root.string() + ".status");
-  std::fclose(std::fopen(bare.c_str(), "w"));
+  // apt 3 (Debian 13) reads dpkg's architectures from beside it: the foreign ones this machine's
+  // dpkg knows go there too.
+  const fs::path bare = Root.string() + ".dpkg";
+  fs::create_directory(bare);
+  std::fclose(std::fopen((bare / "status").c_str(), "w"));
+  if (fs::exists("/var/lib/dpkg/arch")) fs::copy_file("/var/lib/dpkg/arch", bare / "arch");
   const struct {
     const char* Machine;
     std::string Options;
@@ -278,21 +315,23 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
   } cases[] = {
       {"this machine", "", {}},
       {"a bare machine of this release",
-       "-o Dir::State::status=" + bare,
-       {"Inst mandelbrot-viewer ", "Inst libsdl2-2.0-0 ", "Inst libglew2.2 "}},
+       "-o Dir::State::status=" + (bare / "status").string(),
+       {"mandelbrot-viewer", "libsdl2-2.0-0", "libglew2.2"}},
   };
   for (const auto& c : cases) {
     const CommandResult apt =
         RunWithErrors("apt-get install --simulate " + c.Options + " " + Quoted(Deb));
     EXPECT_EQ(apt.Status, 0) << c.Machine << "\n" << apt.Output;
-    for (const char* install : c.MustInstall)
+    for (const char* package : c.MustInstall) {
+      const std::string install = "Inst " + std::string(package) + AptSuffix + " ";
       EXPECT_NE(apt.Output.find(install), std::string::npos) << c.Machine << "\n" << apt.Output;
+    }
   }
-  fs::remove(bare);
+  fs::remove_all(bare);
 }
 
 TEST_F(DebianPackage, UnpackedProgramOpensItsWindowAndEndsWithStatusZeroOnEscape) {
-  ExpectItToOpenAndEndOnEscape((Root / Program).string());
+  ExpectItToOpenAndEndOnEscape(CommandRunning((Root / Program).string()));
 }
 
 // Purges the package when the test ends, however it ends.
@@ -321,7 +360,7 @@ TEST_F(DebianPackage, AptInstallsRunsAndPurgesItLeavingNothingBehind) {
         AptSeconds);
     ASSERT_EQ(install.Status, 0) << install.Output;
     ASSERT_TRUE(Installed());
-    ExpectItToOpenAndEndOnEscape("/usr/bin/mandelbrot-viewer");
+    ExpectItToOpenAndEndOnEscape(CommandRunning("/usr/bin/mandelbrot-viewer"));
   }
 
   EXPECT_FALSE(Installed());

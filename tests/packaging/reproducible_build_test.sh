@@ -1,10 +1,10 @@
 #!/bin/sh
-# Builds the .deb, the Windows exe and its zip a second time, from a copy of the sources in a
-# folder with a longer path, in another time zone, with another umask and locale, and requires
-# the bytes of the first build (make package, make windows). SDL2 and GLEW for Windows come from
-# the first build's per-version folder; the viewer itself is built anew. On a difference,
-# diffoscope shows where it lies.
-#   reproducible_build_test.sh SOURCE_DIR WORK_DIR WINDOWS_DEPS DEB EXE ZIP
+# Builds the .debs (the machine's and arm64's), the Windows exe and its zip a second time, from a
+# copy of the sources in a folder with a longer path, in another time zone, with another umask and
+# locale, and requires the bytes of the first build (make package, make package ARCH=arm64, make
+# windows). SDL2 and GLEW for Windows come from the first build's per-version folder; the viewer
+# itself is built anew. On a difference, diffoscope shows where it lies.
+#   reproducible_build_test.sh SOURCE_DIR WORK_DIR WINDOWS_DEPS DEB [ARM64_DEB] EXE ZIP
 set -eu
 source=$1 work=$2 deps=$3
 shift 3
@@ -35,7 +35,7 @@ log="$work/second-build.log"
 # The second make is no sub-make of a make that may run the tests.
 if ! (cd "$copy" && umask 027 &&
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TZ=LINT-14 LC_ALL=$other_locale \
-    make package windows WINDOWS_DEPS="$deps") >"$log" 2>&1; then
+    make package arm64-package windows WINDOWS_DEPS="$deps") >"$log" 2>&1; then
   tail -n 40 "$log"
   echo "the second build failed; its whole log: $log"
   exit 1
