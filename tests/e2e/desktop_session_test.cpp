@@ -4,6 +4,7 @@
 // zoom where it is clicked, and end with status 0 on Escape and on its close box.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 
 struct Session {
   NestedDesktop::Kind Desktop;
-  int Scale;
+  double Scale;
   std::vector<std::string> Environment = {};  // what the session's programs see besides
   const char* Name;
 };
@@ -25,7 +26,8 @@ struct Session {
 // high or wider, so the point half the bar's height in from the end lies on it.
 void ClickTheCloseBoxToEndIt(ViewerProcess& viewer, const FramedPicture& framed) {
   const Picture& picture = framed.Content;
-  const int x = picture.X + static_cast<int>(800 * picture.Scale) - framed.TitleBarHeight / 2;
+  const int x =
+      picture.X + static_cast<int>(std::lround(800 * picture.Scale)) - framed.TitleBarHeight / 2;
   const int y = picture.Y - framed.TitleBarHeight / 2;
   EXPECT_EQ(viewer.SendAndWaitForExit("mousemove --window " + std::to_string(picture.Window) + " " +
                                       std::to_string(x) + " " + std::to_string(y) + " click 1"),
@@ -40,15 +42,17 @@ std::optional<FramedPicture> Open(ViewerProcess& viewer, const NestedDesktop& de
                                   << viewer.Stderr();
   if (!framed) return framed;
   // A title bar is a dozen pixels high at least, scaled like everything else.
-  EXPECT_GE(framed->TitleBarHeight, 12 * desktop.Scale) << "the window has no title bar";
+  EXPECT_GE(framed->TitleBarHeight, 12 * desktop.Scale)
+      << "no title bar above the picture, unlike the desktop beside the window";
   return framed;
 }
 
-// Nested mutter at scale 1 passes the viewer no pointer motion from its window's first frames
-// until a button is pressed there (seen in SDL's event log: the pointer's entry, then none of the
-// test's moves until its first click, which then zoomed at the entry point). A middle click, which
-// the viewer ignores, starts the motion; a user moving the pointer never meets this.
-void WakePointerMotion(const Picture& picture) {
+// Nested mutter passes the viewer no pointer motion from its window's first frames until a button
+// is pressed there (seen in SDL's event log at scale 1, and at scale 2 as clicks that zoomed at
+// the pointer's entry point): a middle click, which the viewer ignores, starts the motion; a user
+// moving the pointer never meets this. KWin passes the motion from the start.
+void WakePointerMotionOfMutter(const Session& session, const Picture& picture) {
+  if (session.Desktop != NestedDesktop::Gnome) return;
   PointAt(picture.Window, picture.X + static_cast<int>(400 * picture.Scale),
           picture.Y + static_cast<int>(300 * picture.Scale));
   Xdotool("click 2");
@@ -59,15 +63,17 @@ class DesktopSession : public testing::TestWithParam<Session> {};
 TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndByItsCloseBox) {
   const Session& session = GetParam();
   NestedDesktop desktop(session.Desktop, session.Scale);
-  if (!desktop.Unavailable.empty()) GTEST_SKIP() << desktop.Unavailable;
+  if (!desktop.Failure.empty()) FAIL() << desktop.Failure;
+  if (!desktop.Skip.empty()) GTEST_SKIP() << desktop.Skip;
   std::vector<std::string> environment = desktop.SessionEnvironment();
   environment.insert(environment.end(), session.Environment.begin(), session.Environment.end());
   {
     ViewerProcess viewer({.Environment = environment});
     const auto framed = Open(viewer, desktop);
     ASSERT_TRUE(framed.has_value());
-    WakePointerMotion(framed->Content);
-    ExpectTheSetZoomedByClicks(framed->Content);
+    const Picture& picture = framed->Content;
+    WakePointerMotionOfMutter(session, picture);
+    ExpectTheSetZoomedByClicks(picture);
     ExpectEscapeToEndIt(viewer, desktop.Output);
   }
   ViewerProcess viewer({.Environment = environment});

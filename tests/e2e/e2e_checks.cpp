@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "mesa_driver.h"
-
 double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
   const int width = static_cast<int>(std::lround(800 * picture.Scale));
   const int height = static_cast<int>(std::lround(600 * picture.Scale));
@@ -18,29 +16,24 @@ double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double 
   const Image expected = ReferenceImage(view, width, height);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   double best = 0;
-  do {
+  while (true) {
     const double first = ShareMatching(grab(), expected);
-    if (first < MinimumAgreement) {
-      best = std::max(best, first);
-      continue;
-    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    best = std::max(best, std::min(first, ShareMatching(grab(), expected)));
-  } while (best < MinimumAgreement && std::chrono::steady_clock::now() < deadline);
-  return best;
+    best = std::max(
+        best, first < MinimumAgreement ? first : std::min(first, ShareMatching(grab(), expected)));
+    if (best >= MinimumAgreement || std::chrono::steady_clock::now() >= deadline) return best;
+  }
 }
 
 void ExpectReadyForInput(const Picture& picture) {
   Focus(picture.Window);
-  EXPECT_GE(AgreementWith(picture, TMandelBrotSet(), std::max(20.0, FrameSeconds())),
-            MinimumAgreement)
+  EXPECT_GE(AgreementWith(picture, TMandelBrotSet(), WaitLimit(20)), MinimumAgreement)
       << "initial view";
 }
 
 void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window) {
   Focus(window);
-  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", std::max(20.0, FrameSeconds())), 0)
-      << viewer.Stderr();
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", WaitLimit(20)), 0) << viewer.Stderr();
 }
 
 void ExpectItToOpenAndEndOnEscape(const std::string& program) {
@@ -66,7 +59,7 @@ double ClickAndWaitFor(const Picture& picture, int x, int y, int button,
   };
   click();
   // A click that was taken shows within a few frames; the wait leaves a wide margin.
-  const double wait = std::max(10.0, 3 * FrameSeconds());
+  const double wait = WaitLimit(10);
   const double agreement = AgreementWith(picture, after, wait);
   if (agreement >= MinimumAgreement || AgreementWith(picture, before, 0) < MinimumAgreement)
     return agreement;
@@ -74,11 +67,14 @@ double ClickAndWaitFor(const Picture& picture, int x, int y, int button,
       "the view before the click at pixel (%d, %d) still shows after %.0f s: clicked once more\n",
       x, y, wait);
   click();
-  return AgreementWith(picture, after, std::max(20.0, 3 * FrameSeconds()));
+  return AgreementWith(picture, after, WaitLimit(20));
 }
 
-// The window pixel at the desktop's unit, where the scale maps units onto whole pixels.
-int PixelAt(int unit, double scale) { return static_cast<int>(std::lround(unit * scale)); }
+// The first window pixel that lies wholly in the desktop's unit, which the pointer over it is in
+// whether the compositor truncates or rounds its position to units (nested KWin 5.27 rounds:
+// seen sending 301.0 for pixel 601 at scale 2). Where the scale is fractional, round(unit x
+// scale) may start before the unit (376 of unit 301 at 1.25 lies in unit 300).
+int PixelAt(int unit, double scale) { return static_cast<int>(std::ceil(unit * scale - 1e-9)); }
 
 }  // namespace
 
@@ -99,12 +95,10 @@ void ExpectTheSetZoomedByClicks(const Picture& picture) {
       << "zoomed out at (500, 450)";
 }
 
-void ExpectALeftClickAtPixelToZoomInAt(WindowId window, int x, int y, int unitX, int unitY,
-                                       double scale) {
+void ExpectALeftClickAtPixelToZoomInAt(const Picture& picture, int x, int y, int unitX, int unitY) {
   const TMandelBrotSet initial;
-  EXPECT_GE(
-      ClickAndWaitFor({window, scale}, x, y, 1, initial, ViewAfterClick(initial, unitX, unitY, 2)),
-      MinimumAgreement)
+  EXPECT_GE(ClickAndWaitFor(picture, x, y, 1, initial, ViewAfterClick(initial, unitX, unitY, 2)),
+            MinimumAgreement)
       << "zoomed in at (" << unitX << ", " << unitY << ") by a click at pixel (" << x << ", " << y
       << ")";
 }

@@ -14,20 +14,25 @@
 class NestedDesktop {
  public:
   enum Kind { Gnome, Kde };
-  NestedDesktop(Kind kind, int scale);
+  NestedDesktop(Kind kind, double scale);
 
-  // Why the session could not run here; empty once it runs.
-  std::string Unavailable;
+  // Why the session cannot run here, for a skip: its compositor is not installed (outside CI,
+  // whose machines install it), or this release's compositor lacks what the scale needs.
+  std::string Skip;
+  // Why an installed compositor failed to start the session: a failure of the test.
+  std::string Failure;
 
   // What a program of the session sees: Wayland, XWayland, the home folder; no SDL_VIDEODRIVER.
   std::vector<std::string> SessionEnvironment() const;
 
-  const int Scale;
+  const double Scale;
   WindowId Output = 0;
 
  private:
   void StartMutter();
   void StartKwin();
+  // The compositor's path; empty, with Skip or Failure set, when it is not installed.
+  std::string Installed(const char* program);
 
   TemporaryFolder Home{"viewer-desktop"};
   const std::string Runtime = Home.Path + "/runtime";
@@ -45,4 +50,5 @@ struct FramedPicture {
 
 // Waits for the output window to show the picture of the initial view at the scale; nothing when
 // it did not within the time limit.
-std::optional<FramedPicture> FindFramedPicture(WindowId output, int scale, double seconds = 30);
+std::optional<FramedPicture> FindFramedPicture(WindowId output, double scale,
+                                               double seconds = WaitLimit(30));

@@ -65,7 +65,8 @@ TEST_P(ScaledX11Desktop, EveryPixelIsComputedClicksZoomAtTheirUnitAndEscapeEndsW
   EXPECT_EQ(WindowSize(window), pixels);
 
   ExpectReadyForInput(window, desktop.Scale);
-  ExpectALeftClickAtPixelToZoomInAt(window, 400, 300, desktop.UnitX, desktop.UnitY, desktop.Scale);
+  ExpectALeftClickAtPixelToZoomInAt({window, desktop.Scale}, 400, 300, desktop.UnitX,
+                                    desktop.UnitY);
   ExpectEscapeToEndIt(viewer, window);
 }
 
