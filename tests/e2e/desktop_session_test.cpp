@@ -4,9 +4,13 @@
 // zoom where it is clicked, and end with status 0 on Escape and on its close box.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_checks.h"
@@ -58,6 +62,34 @@ void WakePointerMotionOfMutter(const Session& session, const Picture& picture) {
   Xdotool("click 2");
 }
 
+// Nested KWin tells a window the pointer's position up to a device pixel off the pixel it draws
+// there (KWin 5.27 rounds it to whole units: pixel 601 at scale 2 came as 301.0; KWin 6.3 draws
+// the window on whole device pixels but not the pointer: the first pixel of unit 200 at 1.25 came
+// as 199.797), so the viewer must zoom at the unit it is told, read in the Wayland messages it
+// logs (WAYLAND_DEBUG=1): the position SDL truncates to units. Through XWayland nothing is logged,
+// and the unit is the one the pixel is drawn in.
+std::pair<int, int> ToldUnit(ViewerProcess& viewer, const Picture& picture, int x, int y) {
+  const std::regex motion(R"(wl_pointer[@#][0-9]+\.motion\([0-9]+, (-?[0-9.]+), (-?[0-9.]+)\))");
+  const auto motions = [&] {
+    const std::string log = viewer.Stderr();
+    std::vector<std::pair<double, double>> positions;
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), motion);
+         at != std::sregex_iterator(); ++at)
+      positions.emplace_back(std::stod((*at)[1]), std::stod((*at)[2]));
+    return positions;
+  };
+  const std::size_t before = motions().size();
+  PointAt(picture.Window, picture.X + x, picture.Y + y);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit(5));
+  auto told = motions();
+  for (; told.size() == before && std::chrono::steady_clock::now() < deadline; told = motions())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (told.size() == before)
+    return {static_cast<int>(x / picture.Scale), static_cast<int>(y / picture.Scale)};
+  return {static_cast<int>(told.back().first), static_cast<int>(told.back().second)};
+}
+
 class DesktopSession : public testing::TestWithParam<Session> {};
 
 TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndByItsCloseBox) {
@@ -66,12 +98,14 @@ TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndBy
   if (!desktop.Failure.empty()) FAIL() << desktop.Failure;
   if (!desktop.Skip.empty()) GTEST_SKIP() << desktop.Skip;
   std::vector<std::string> environment = desktop.SessionEnvironment();
+  environment.push_back("WAYLAND_DEBUG=1");  // see ToldUnit
   environment.insert(environment.end(), session.Environment.begin(), session.Environment.end());
   {
     ViewerProcess viewer({.Environment = environment});
     const auto framed = Open(viewer, desktop);
     ASSERT_TRUE(framed.has_value());
-    const Picture& picture = framed->Content;
+    Picture picture = framed->Content;
+    picture.PointerUnit = [&](int x, int y) { return ToldUnit(viewer, picture, x, y); };
     WakePointerMotionOfMutter(session, picture);
     ExpectTheSetZoomedByClicks(picture);
     ExpectEscapeToEndIt(viewer, desktop.Output);
@@ -89,8 +123,12 @@ const std::string NoPlugins = "LIBDECOR_PLUGIN_DIR=/nonexistent";
 INSTANTIATE_TEST_SUITE_P(
     GnomeAndKde, DesktopSession,
     testing::Values(Session{NestedDesktop::Gnome, 1, {}, "GnomeAtScale1"},
+                    Session{NestedDesktop::Gnome, 1.5, {}, "GnomeAtScale1_5"},
                     Session{NestedDesktop::Gnome, 2, {}, "GnomeAtScale2"},
                     Session{NestedDesktop::Kde, 1, {}, "KdeAtScale1"},
+                    Session{NestedDesktop::Kde, 1.25, {}, "KdeAtScale1_25"},
+                    Session{NestedDesktop::Kde, 1.5, {}, "KdeAtScale1_5"},
+                    Session{NestedDesktop::Kde, 1.75, {}, "KdeAtScale1_75"},
                     Session{NestedDesktop::Kde, 2, {}, "KdeAtScale2"},
                     Session{NestedDesktop::Gnome, 1, {NoPlugins}, "GnomeWithoutLibdecorPlugins"}),
     [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.Name); });

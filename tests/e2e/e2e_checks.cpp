@@ -70,29 +70,34 @@ double ClickAndWaitFor(const Picture& picture, int x, int y, int button,
   return AgreementWith(picture, after, WaitLimit(20));
 }
 
-// The first window pixel that lies wholly in the desktop's unit, which the pointer over it is in
-// whether the compositor truncates or rounds its position to units (nested KWin 5.27 rounds:
-// seen sending 301.0 for pixel 601 at scale 2). Where the scale is fractional, round(unit x
-// scale) may start before the unit (376 of unit 301 at 1.25 lies in unit 300).
+// The first window pixel that lies wholly in the desktop's unit: where the scale is fractional,
+// round(unit x scale) may start in the unit before (376 of unit 301 at 1.25).
 int PixelAt(int unit, double scale) { return static_cast<int>(std::ceil(unit * scale - 1e-9)); }
+
+// A click with the button at the first pixel of the unit (unitX, unitY) zooms the view before
+// at the unit the viewer is told the pointer is in, which must be the unit or its neighbour;
+// returns the view it shows then.
+TMandelBrotSet ExpectAClickToZoomAt(const Picture& picture, int unitX, int unitY, int button,
+                                    const TMandelBrotSet& before) {
+  const int x = PixelAt(unitX, picture.Scale), y = PixelAt(unitY, picture.Scale);
+  const auto [toldX, toldY] =
+      picture.PointerUnit ? picture.PointerUnit(x, y) : std::pair<int, int>(unitX, unitY);
+  EXPECT_LE(std::abs(toldX - unitX) + std::abs(toldY - unitY), 2)
+      << "the pointer at pixel (" << x << ", " << y << ") was told to be in unit (" << toldX << ", "
+      << toldY << ")";
+  const TMandelBrotSet after = ViewAfterClick(before, toldX, toldY, button == 1 ? 2 : 0.5);
+  EXPECT_GE(ClickAndWaitFor(picture, x, y, button, before, after), MinimumAgreement)
+      << "zoomed " << (button == 1 ? "in" : "out") << " at (" << toldX << ", " << toldY
+      << ") by a click at pixel (" << x << ", " << y << ")";
+  return after;
+}
 
 }  // namespace
 
 void ExpectTheSetZoomedByClicks(const Picture& picture) {
-  const TMandelBrotSet initial;
   ExpectReadyForInput(picture);
-
-  const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
-  EXPECT_GE(ClickAndWaitFor(picture, PixelAt(300, picture.Scale), PixelAt(200, picture.Scale), 1,
-                            initial, zoomedIn),
-            MinimumAgreement)
-      << "zoomed in at (300, 200)";
-
-  const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
-  EXPECT_GE(ClickAndWaitFor(picture, PixelAt(500, picture.Scale), PixelAt(450, picture.Scale), 3,
-                            zoomedIn, zoomedOut),
-            MinimumAgreement)
-      << "zoomed out at (500, 450)";
+  const TMandelBrotSet zoomedIn = ExpectAClickToZoomAt(picture, 300, 200, 1, TMandelBrotSet());
+  ExpectAClickToZoomAt(picture, 500, 450, 3, zoomedIn);
 }
 
 void ExpectALeftClickAtPixelToZoomInAt(const Picture& picture, int x, int y, int unitX, int unitY) {

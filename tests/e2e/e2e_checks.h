@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "mandelbrot/mandelbrot_set.h"
 #include "mesa_driver.h"
@@ -26,6 +28,10 @@ struct Picture {
   double Scale;
   int X;
   int Y;
+  // Where the compositor nests the window, what it tells the viewer can differ from what it
+  // draws: this moves the pointer over window pixel (x, y) and returns the unit the viewer was
+  // told it is in. Unset: the unit the pixel is drawn in.
+  std::function<std::pair<int, int>(int x, int y)> PointerUnit = {};
 };
 
 // How well the window shows the view: the lower agreement of two grabs about 100 ms apart with

@@ -36,6 +36,18 @@ std::string ScaleText(double scale) {
 
 int Scaled(int units, double scale) { return static_cast<int>(std::lround(units * scale)); }
 
+// KWin 6's saved configuration of its nested output, X11-0: the mode (the output window's size in
+// pixels) and the scale, the one setup that enables it.
+std::string KwinOutputConfiguration(double scale) {
+  std::ostringstream json;
+  json << R"([{"name": "outputs", "data": [{"connectorName": "X11-0", "mode": {"width": )"
+       << Scaled(OutputWidth, scale) << R"(, "height": )" << Scaled(OutputHeight, scale)
+       << R"(, "refreshRate": 60000}, "scale": )" << scale << R"(, "transform": "Normal"}]},
+{"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0,
+"position": {"x": 0, "y": 0}, "priority": 0}]}]}])";
+  return json.str();
+}
+
 }  // namespace
 
 NestedDesktop::NestedDesktop(Kind kind, double scale) : Scale(scale) {
@@ -77,16 +89,34 @@ std::vector<std::string> NestedDesktop::SessionEnvironment() const {
 void NestedDesktop::StartMutter() {
   const std::string mutter = Installed("mutter");
   if (mutter.empty()) return;
+  // mutter 44 brought the fractional-scale protocol; before it a window draws at the next whole
+  // scale and mutter shrinks it (seen on mutter 43 at 1.5: a 1600 x 1200 buffer at scale 2).
+  std::smatch version;
+  const std::string said = RunCommand(mutter + " --version").Output;
+  if (Scale != std::round(Scale) &&
+      std::regex_search(said, version, std::regex("mutter ([0-9]+)")) &&
+      std::stoi(version[1]) < 44) {
+    Skip = "mutter " + version[1].str() +
+           " has no fractional-scale protocol: the viewer would draw at scale 2 and be shrunk";
+    return;
+  }
   const int width = Scaled(OutputWidth, Scale), height = Scaled(OutputHeight, Scale);
-  Process.emplace(
-      ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested", "--wayland",
-                               "--wayland-display=" + Socket},
-                   .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
-                                   "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY=",
-                                   "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" +
-                                       std::to_string(height),
-                                   "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + ScaleText(Scale)},
-                   .IsMainWindow = WindowTitled("mutter", width, height)});
+  std::vector<std::string> environment = {
+      "HOME=" + Home.Path,
+      "XDG_RUNTIME_DIR=" + Runtime,
+      "XDG_CONFIG_HOME=" + Home.Path + "/config",
+      "WAYLAND_DISPLAY=",
+      "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height),
+      "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + ScaleText(Scale)};
+  // A fractional scale needs this feature, which a user turns on with gsettings.
+  if (Scale != std::round(Scale))
+    environment.push_back("MUTTER_DEBUG_EXPERIMENTAL_FEATURES=scale-monitor-framebuffer");
+  // The output window is as large as the mode at a whole scale, and as the desktop's units at a
+  // fractional one (seen: 1200 x 900 for a 1800 x 1350 mode at 1.5).
+  Process.emplace(ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested",
+                                           "--wayland", "--wayland-display=" + Socket},
+                               .Environment = environment,
+                               .IsMainWindow = WindowTitled("mutter")});
   Output = Process->WaitForWindow(WaitLimit(60));
   const std::regex announced("Using public X11 display (:[0-9]+)");
   std::smatch display;
@@ -111,14 +141,11 @@ void NestedDesktop::StartKwin() {
   const std::string copy = Home.Path + "/kwin_wayland", session = Home.Path + "/session";
   const std::string written = Home.Path + "/session.env";
   std::filesystem::copy_file(kwin, copy);
-  // KWin 6 (Debian 13) sizes its nested output's window by --scale but draws the output at scale
-  // 1 all the same (seen in a grab: its frame and an 800 x 600 pixel viewer in a 1920 x 1440
-  // window); KWin 5 scales it.
-  if (Scale != 1 && std::regex_search(RunCommand(copy + " --version").Output,
-                                      std::regex("kwin(_wayland)? ([6-9]|[1-9][0-9])\\."))) {
-    Skip = "KWin 6 draws a nested output at scale 1 whatever its --scale";
-    return;
-  }
+  // KWin 6 sizes its nested output's window by --scale but gives an output without a physical
+  // size the scale 1 (seen: an 800 x 600 pixel viewer in a 1920 x 1440 window), unless its saved
+  // configuration names the output with another; KWin 5 takes --scale and ignores the file.
+  std::filesystem::create_directories(Home.Path + "/config");
+  std::ofstream(Home.Path + "/config/kwinoutputconfig.json") << KwinOutputConfiguration(Scale);
   std::ofstream(session) << "#!/bin/sh\nenv >" << written << ".new && mv " << written << ".new "
                          << written << "\nexec sleep 100000\n";
   std::filesystem::permissions(session, std::filesystem::perms::owner_all);
