@@ -21,10 +21,11 @@ RUN_PACKAGES := libgl1-mesa-dri libglx-mesa0 libdecor-0-plugin-1-cairo
 DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts-base
 # diffoscope names the cause when a rebuild gives other bytes (reproducible_build).
 # mutter and KWin (with Breeze, its window frame) are the GNOME and KDE sessions the Wayland tests
-# nest; dbus-daemon (dbus-run-session) gives each a session bus. The same names on Debian 12 and 13.
+# nest; dbus-daemon (dbus-run-session) gives each a session bus. i3 and sway are the tiling window
+# managers, jq reads their window trees. The same names on Debian 12 and 13.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
-	mutter kwin-wayland breeze xwayland dbus-daemon
+	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

@@ -143,12 +143,4 @@ double DesktopScale(std::optional<double> gdkScale, std::optional<double> xsetti
 
 int ScaledSize(int units, double scale) { return static_cast<int>(std::lround(units * scale)); }
 
-int UnitOfPixel(int pixel, int units, int pixels) {
-  if (pixels <= 0) return pixel;
-  const std::int64_t product = std::int64_t{pixel} * units;
-  const std::int64_t unit = product / pixels;
-  // Integer division rounds towards zero; left of the window that is up, not down.
-  return static_cast<int>(product % pixels < 0 ? unit - 1 : unit);
-}
-
 }  // namespace platform

@@ -5,9 +5,9 @@
 #include <string_view>
 
 // The display scale of an X11 desktop, found as desktop toolkits find it (GTK's window scale, else
-// Xft.dpi as Qt reads it), and the arithmetic between the window's units and its pixels. SDL 2.26
+// Xft.dpi as Qt reads it), and the window's size in pixels at that scale. SDL 2.26
 // scales no X11 window, so at scale s the program makes its window s times as large in pixels and
-// maps the pointer back into units itself.
+// maps the pointer back into units itself (window_geometry.h).
 namespace platform {
 
 // The scale of the X11 desktop on DISPLAY, from GDK_SCALE, the screen's XSETTINGS and its
@@ -35,10 +35,5 @@ double DesktopScale(std::optional<double> gdkScale, std::optional<double> xsetti
 
 // A length of the window in pixels at the scale, to the nearest pixel.
 int ScaledSize(int units, double scale);
-
-// The unit of a window `units` long that pixel lies in, of `pixels` pixels; rounded down, so
-// the last pixel lies in the last unit and pixels outside the window (the pointer while a button
-// is held) map outside.
-int UnitOfPixel(int pixel, int units, int pixels);
 
 }  // namespace platform

@@ -55,6 +55,9 @@ void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEv
         case SDL_WINDOWEVENT_CLOSE:
           input.CloseRequested = true;
           break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // SDL sends it for a new scale as for a new size
+          input.WindowResized = true;
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           input.ClearHits();

@@ -14,7 +14,8 @@ struct InputState {
   int MouseX = 0;
   int MouseY = 0;
   bool CloseRequested = false;
-  int TimerTicks = 0;  // ticks since the previous timer wait
+  int TimerTicks = 0;          // ticks since the previous timer wait
+  bool WindowResized = false;  // in units or pixels, since the platform last looked
 
   void ClearHits();
 };

@@ -73,8 +73,8 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
     OpenWindow(width, height, depth, flags);
   if (Window == nullptr) FailNoDisplay(SDL_GetError());
   SetSwapInterval(0);
+  RefreshGeometry();
   PumpEvents();
-  FitViewportToDrawable();
   // Presses made while the window was coming up do not count; a close request does.
   Input.ClearHits();
 }
@@ -85,15 +85,19 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   // Wayland and Windows scale the window through SDL; on X11 the window takes the desktop's
   // scale in pixels here, and the pointer is mapped back into units.
   const double scale = IsCurrentDriver("x11") ? ReadX11DesktopScale() : 1;
-  UnitWidth = width;
-  UnitHeight = height;
-  PixelWidth = ScaledSize(width, scale);
-  PixelHeight = ScaledSize(height, scale);
+  Geometry.Units = {width, height};
+  const int windowWidth = ScaledSize(width, scale), windowHeight = ScaledSize(height, scale);
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
   Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            PixelWidth, PixelHeight,
+                            windowWidth, windowHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) return;
+  // A window whose least and greatest sizes are equal floats on tiling desktops. SDL says so on
+  // X11, but not to every Wayland compositor (SDL 2.26 on sway); before the first frame maps it.
+  if (IsCurrentDriver("wayland")) {
+    SDL_SetWindowMinimumSize(Window, windowWidth, windowHeight);
+    SDL_SetWindowMaximumSize(Window, windowWidth, windowHeight);
+  }
   GlContext = SDL_GL_CreateContext(Window);
   if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
 }
@@ -110,16 +114,22 @@ bool SdlPlatform::SwitchFromWaylandToX11() {
 
 // Where the desktop scales windows the drawable has more pixels than the window has units (twice
 // as many each way at scale 2), and it changes when the window moves to a monitor of another
-// scale. The viewport always covers all of it, so the shader runs for every physical pixel, while
-// the projection, set once in window units, stays as it is.
-void SdlPlatform::FitViewportToDrawable() {
+// scale; a window manager may also give the window another size than it asked for (tiled, full
+// screen). The viewport covers the picture's every pixel, while the projection, set once in
+// window units, stays as it is; the bands beside the picture keep the clear colour.
+void SdlPlatform::RefreshGeometry() {
+  if (Window == nullptr) return;
+  Size window, drawable;
+  SDL_GetWindowSize(Window, &window.Width, &window.Height);
+  SDL_GL_GetDrawableSize(Window, &drawable.Width, &drawable.Height);
+  const WindowGeometry fitted = FitWindow(Geometry.Units, window, drawable);
+  if (fitted == Geometry) return;
+  Geometry = fitted;
   if (GlContext == nullptr) return;
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(Window, &width, &height);
-  if (width == ViewportWidth && height == ViewportHeight) return;
-  glViewport(0, 0, width, height);
-  ViewportWidth = width;
-  ViewportHeight = height;
+  const PixelRect& picture = Geometry.Picture;
+  // GL counts rows from the bottom.
+  glViewport(picture.X, drawable.Height - picture.Y - picture.Height, picture.Width,
+             picture.Height);
 }
 
 void SdlPlatform::Handle(const SDL_Event& event) {
@@ -130,6 +140,7 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 void SdlPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+  if (std::exchange(Input.WindowResized, false)) RefreshGeometry();
 }
 
 int SdlPlatform::KeyHit(int key) {
@@ -146,12 +157,12 @@ int SdlPlatform::MouseHit(int button) {
 
 int SdlPlatform::MouseX() {
   PumpEvents();
-  return UnitOfPixel(Input.MouseX, UnitWidth, PixelWidth);
+  return UnitOfPointerX(Geometry, Input.MouseX);
 }
 
 int SdlPlatform::MouseY() {
   PumpEvents();
-  return UnitOfPixel(Input.MouseY, UnitHeight, PixelHeight);
+  return UnitOfPointerY(Geometry, Input.MouseY);
 }
 
 bool SdlPlatform::CloseRequested() {
@@ -192,8 +203,6 @@ void SdlPlatform::WaitTimer() {
     PumpEvents();
   }
   Input.TimerTicks = 0;
-  // Before the next pass draws: the events just handled may have rescaled the window.
-  FitViewportToDrawable();
 }
 
 void SdlPlatform::ShowWarning(const char* text) {

@@ -5,6 +5,7 @@
 #include "platform/input_state.h"
 #include "platform/platform.h"
 #include "platform/tick_schedule.h"
+#include "platform/window_geometry.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -37,20 +38,15 @@ class SdlPlatform final : public Platform {
   void CloseDisplay();
   void CloseWindow();
   void SetSwapInterval(int sync);
-  void FitViewportToDrawable();
+  void RefreshGeometry();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
   bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
   int SwapInterval = -1;
-  // The window as the program sees it and as SDL made it; the two differ on a scaled X11 desktop.
-  int UnitWidth = 0;
-  int UnitHeight = 0;
-  int PixelWidth = 0;
-  int PixelHeight = 0;
-  int ViewportWidth = 0;
-  int ViewportHeight = 0;
+  // The window as the program sees it, as the desktop sized it and as it is drawn.
+  WindowGeometry Geometry;
   int TimerId = 0;
   std::uint32_t TimerEventType = 0;
   TickSchedule Schedule;

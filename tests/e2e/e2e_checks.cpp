@@ -85,11 +85,7 @@ TMandelBrotSet ExpectAClickToZoomAt(const Picture& picture, int unitX, int unitY
   EXPECT_LE(std::abs(toldX - unitX) + std::abs(toldY - unitY), 2)
       << "the pointer at pixel (" << x << ", " << y << ") was told to be in unit (" << toldX << ", "
       << toldY << ")";
-  const TMandelBrotSet after = ViewAfterClick(before, toldX, toldY, button == 1 ? 2 : 0.5);
-  EXPECT_GE(ClickAndWaitFor(picture, x, y, button, before, after), MinimumAgreement)
-      << "zoomed " << (button == 1 ? "in" : "out") << " at (" << toldX << ", " << toldY
-      << ") by a click at pixel (" << x << ", " << y << ")";
-  return after;
+  return ExpectAClickAtPixelToZoomAt(picture, before, button, x, y, toldX, toldY);
 }
 
 }  // namespace
@@ -100,12 +96,13 @@ void ExpectTheSetZoomedByClicks(const Picture& picture) {
   ExpectAClickToZoomAt(picture, 500, 450, 3, zoomedIn);
 }
 
-void ExpectALeftClickAtPixelToZoomInAt(const Picture& picture, int x, int y, int unitX, int unitY) {
-  const TMandelBrotSet initial;
-  EXPECT_GE(ClickAndWaitFor(picture, x, y, 1, initial, ViewAfterClick(initial, unitX, unitY, 2)),
-            MinimumAgreement)
-      << "zoomed in at (" << unitX << ", " << unitY << ") by a click at pixel (" << x << ", " << y
-      << ")";
+TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,
+                                           int button, int x, int y, int unitX, int unitY) {
+  const TMandelBrotSet after = ViewAfterClick(before, unitX, unitY, button == 1 ? 2 : 0.5);
+  EXPECT_GE(ClickAndWaitFor(picture, x, y, button, before, after), MinimumAgreement)
+      << "zoomed " << (button == 1 ? "in" : "out") << " at (" << unitX << ", " << unitY
+      << ") by a click at pixel (" << x << ", " << y << ")";
+  return after;
 }
 
 void ClickTheOkButton(WindowId box) {

@@ -61,9 +61,11 @@ inline void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1) {
   ExpectTheSetZoomedByClicks({window, scale});
 }
 
-// On the initial view, a left click at window pixel (x, y) zooms in at the point (unitX, unitY) in
-// the desktop's units: the unit that pixel lies in.
-void ExpectALeftClickAtPixelToZoomInAt(const Picture& picture, int x, int y, int unitX, int unitY);
+// On the view before, a click of the button (1 left, 3 right) at pixel (x, y) of the picture must
+// zoom (in or out) at the unit (unitX, unitY) of the desktop: the unit that pixel lies in. Returns
+// the view it leads to.
+TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,
+                                           int button, int x, int y, int unitX, int unitY);
 
 // Clicks the single OK button of the viewer's warning box, which sits centred near its bottom edge.
 void ClickTheOkButton(WindowId box);

@@ -65,8 +65,8 @@ TEST_P(ScaledX11Desktop, EveryPixelIsComputedClicksZoomAtTheirUnitAndEscapeEndsW
   EXPECT_EQ(WindowSize(window), pixels);
 
   ExpectReadyForInput(window, desktop.Scale);
-  ExpectALeftClickAtPixelToZoomInAt({window, desktop.Scale}, 400, 300, desktop.UnitX,
-                                    desktop.UnitY);
+  ExpectAClickAtPixelToZoomAt({window, desktop.Scale}, TMandelBrotSet(), 1, 400, 300, desktop.UnitX,
+                              desktop.UnitY);
   ExpectEscapeToEndIt(viewer, window);
 }
 

@@ -148,24 +148,5 @@ TEST(ScaledSize, IsTheNearestWholePixel) {
   for (const auto& c : cases) EXPECT_EQ(ScaledSize(c.Units, c.Scale), c.Pixels) << c.Scale;
 }
 
-// At scale 1.5 an 800 x 600 window has 1200 x 900 pixels: three pixels for every two units.
-TEST(UnitOfPixel, RoundsDownAtAFractionalScaleFromCornerToLastPixel) {
-  const struct {
-    int Pixel, Pixels, Units, Unit;
-  } cases[] = {
-      {0, 1200, 800, 0},     {1, 1200, 800, 0},     {2, 1200, 800, 1},
-      {3, 1200, 800, 2},     {600, 1200, 800, 400}, {1199, 1200, 800, 799},
-      {0, 900, 600, 0},      {450, 900, 600, 300},  {899, 900, 600, 599},
-      {400, 1200, 800, 266},  // 266.67
-      {-1, 1200, 800, -1},    // left of the window while a button is held
-      {-2, 1200, 800, -2},   {-3, 1200, 800, -2},   {1200, 1200, 800, 800},
-      {832, 833, 800, 799},  // the last pixel at 100 dpi
-      {799, 800, 800, 799},  {123, 800, 800, 123},  {-7, 600, 600, -7},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(UnitOfPixel(c.Pixel, c.Units, c.Pixels), c.Unit)
-        << "pixel " << c.Pixel << " of " << c.Pixels;
-}
-
 }  // namespace
 }  // namespace platform

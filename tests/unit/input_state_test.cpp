@@ -87,5 +87,20 @@ TEST(InputState, TimerEventsCountTicks) {
   EXPECT_EQ(Apply({OfType(TickEvent + 1)}).TimerTicks, 0);
 }
 
+// SDL reports a new size, and a new scale at the same size, as a size change; a move or a
+// repaint changes neither, and the platform then leaves the window's geometry alone.
+TEST(InputState, OnlyASizeChangeMarksTheWindowResized) {
+  const struct {
+    const char* Name;
+    Uint8 Event;
+    bool Resized;
+  } cases[] = {{"size changed", SDL_WINDOWEVENT_SIZE_CHANGED, true},
+               {"moved", SDL_WINDOWEVENT_MOVED, false},
+               {"exposed", SDL_WINDOWEVENT_EXPOSED, false},
+               {"shown", SDL_WINDOWEVENT_SHOWN, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Apply({WindowEvent(c.Event)}).WindowResized, c.Resized) << c.Name;
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell.h"
+#include "viewer_process.h"
+
+// A wlroots compositor nested in the test's X server through wlroots' X11 backend, drawing with
+// pixman: sway, the tiling one, or labwc, the stacking one of Raspberry Pi OS. Its output is one
+// X window at the top-left of the screen, of the size asked for; its socket and configuration lie
+// in a private runtime folder, and its process group is killed when the test ends.
+class NestedWlroots {
+ public:
+  enum Kind { Sway, Labwc };
+  // The test fails when the compositor is installed but does not come up; Unavailable says why a
+  // compositor that is not installed cannot run.
+  NestedWlroots(Kind kind, int outputWidth, int outputHeight);
+
+  std::string Unavailable;
+
+  // What a program of the session sees: the socket and runtime folder; no X server of its own.
+  std::vector<std::string> SessionEnvironment() const;
+
+  // Runs a sway IPC command ("fullscreen enable", "-t get_tree") and returns what swaymsg printed;
+  // a command that fails fails the test.
+  std::string Swaymsg(const std::string& arguments);
+
+  const std::string& IpcSocket() const { return SwayIpcSocket; }
+
+  TemporaryFolder Runtime{"viewer-wlroots"};
+  WindowId Output = 0;
+
+ private:
+  void StartSway(const std::string& program, int outputWidth, int outputHeight);
+  void StartLabwc(const std::string& program, int outputWidth, int outputHeight);
+  void Start(const std::vector<std::string>& command, int width, int height);
+
+  std::string Socket;
+  std::string SwayIpcSocket;
+  std::optional<ViewerProcess> Compositor;
+};

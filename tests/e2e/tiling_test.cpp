@@ -1,0 +1,184 @@
+// The built viewer under tiling window managers, which decide a window's size themselves: i3 on
+// X11 and sway on Wayland, each nested in the test's X server on a screen wider than 4:3. The
+// window must float at the size it asked for; in full screen its picture keeps its shape, centred
+// between bands of the clear colour, every pixel computed, and a click zooms at the unit under
+// the device pixel clicked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "e2e_checks.h"
+#include "nested_wlroots.h"
+#include "shell.h"
+#include "viewer_process.h"
+
+namespace {
+
+constexpr int ScreenWidth = 1440, ScreenHeight = 900;
+// In full screen the largest 4:3 picture is 1200 x 900 pixels, 1.5 a unit, 120 from the left.
+constexpr double FullScreenScale = 1.5;
+constexpr int LeftBand = 120;
+
+// Polls until ready() holds or the time runs out; whether it held.
+bool Eventually(const std::function<bool()>& ready, double seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// Whether every pixel of the rectangle has the clear colour (black).
+bool IsBlank(WindowId window, int x, int y, int width, int height) {
+  const Image band = GrabWindow(window, width, height, x, y);
+  return std::all_of(band.begin(), band.end(), [](const Rgb& p) { return p == Rgb{0, 0, 0}; });
+}
+
+// The full-screen window (or output) shows the fitted picture at (x, y) with blank bands on
+// either side; a left click zooms in at the unit under a device pixel that lies inside a unit,
+// not on its edge, and a right click zooms out likewise.
+void ExpectTheFittedPictureToZoomWhereClicked(WindowId window, int x, int y) {
+  const Picture fitted{window, FullScreenScale, x + LeftBand, y};
+  ExpectReadyForInput(fitted);
+  EXPECT_TRUE(IsBlank(window, x, y, LeftBand, ScreenHeight)) << "the left band";
+  EXPECT_TRUE(IsBlank(window, x + ScreenWidth - LeftBand, y, LeftBand, ScreenHeight))
+      << "the right band";
+  // 451 / 1.5 = 300.7 and 301 / 1.5 = 200.7; then 751 / 1.5 = 500.7 and 676 / 1.5 = 450.7. The
+  // pixels lie in the same unit as their left and upper neighbours: wlroots' X11 backend hands
+  // the pointer on as a fraction of the output and back (872 / 1440 * 1440 = 871.9999...), which
+  // SDL rounds down to the pixel before.
+  const TMandelBrotSet zoomedIn =
+      ExpectAClickAtPixelToZoomAt(fitted, TMandelBrotSet(), 1, 451, 301, 300, 200);
+  ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, 751, 676, 500, 450);
+}
+
+// i3, the X11 tiling window manager, with a configuration that draws no bar.
+class I3 {
+ public:
+  I3() {
+    std::ofstream(Config) << "font pango:monospace 8\nipc-socket " << Folder.Path << "/ipc\n";
+    Process.emplace(ViewerLaunch{.Command = {"i3", "-c", Config}});
+    EXPECT_TRUE(Eventually([&] {
+      return RunCommand("test -S " + Quoted(Folder.Path + "/ipc")).Status == 0;
+    })) << Process->Stderr();
+  }
+
+  // The result of an i3-msg command, through jq's filter where given.
+  std::string Message(const std::string& arguments, const std::string& filter = "") {
+    const CommandResult result =
+        RunCommand("i3-msg -s " + Quoted(Folder.Path + "/ipc") + " " + arguments +
+                       (filter.empty() ? "" : " | jq -r " + Quoted(filter)),
+                   30);
+    EXPECT_EQ(result.Status, 0) << arguments << ": " << result.Output;
+    return result.Output;
+  }
+
+ private:
+  TemporaryFolder Folder{"viewer-i3"};
+  const std::string Config = Folder.Path + "/config";
+
+ public:
+  std::optional<ViewerProcess> Process;
+};
+
+TEST(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
+  // i3 manages the whole screen: a server of the case's own, of the screen's size.
+  PrivateXServer server(std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24");
+  const DisplayOverride lookThere(server.Display);
+  I3 i3;
+  ViewerProcess viewer;
+  // i3 frames the window, so it is no top-level window: i3 names it.
+  const std::string floating =
+      "[.. | objects | .floating_nodes[]? | .. | objects | "
+      "select(.window_properties.instance? == \"mandelbrot-viewer\") | .window] | first // empty";
+  std::string id;
+  ASSERT_TRUE(Eventually([&] { return !(id = i3.Message("-t get_tree", floating)).empty(); }))
+      << "the viewer's window floats nowhere: " << i3.Message("-t get_tree") << viewer.Stderr();
+  const WindowId window = std::stoul(id);
+  EXPECT_EQ(WindowSize(window), std::pair(800, 600));
+  ExpectReadyForInput(window);
+
+  i3.Message("'[id=" + id + "] fullscreen enable'");
+  ASSERT_TRUE(Eventually([&] {
+    return WindowSize(window) == std::pair(ScreenWidth, ScreenHeight);
+  })) << "full screen";
+  ExpectTheFittedPictureToZoomWhereClicked(window, 0, 0);
+
+  i3.Message("'[id=" + id + "] fullscreen disable'");
+  EXPECT_TRUE(Eventually([&] { return WindowSize(window) == std::pair(800, 600); }))
+      << "back from full screen";
+  ExpectEscapeToEndIt(viewer, window);
+}
+
+// Where sway shows the viewer: its picture's place on the output, its size, and whether it floats
+// with a title bar.
+struct SwayWindow {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool Floats = false;
+  int TitleBarHeight = 0;
+};
+
+// Once sway shows it: a window it has mapped and placed.
+std::optional<SwayWindow> FindInSway(NestedWlroots& sway) {
+  const CommandResult found = RunCommand(
+      "swaymsg -s " + Quoted(sway.IpcSocket()) + " -t get_tree | jq -r " +
+          Quoted(
+              "first(.. | objects | select(.app_id? == \"mandelbrot-viewer\" and .visible)) | "
+              "\"\\(.rect.x + .window_rect.x) \\(.rect.y + .window_rect.y) "
+              "\\(.window_rect.width) \\(.window_rect.height) \\(.type) \\(.deco_rect.height)\""),
+      30);
+  std::istringstream fields(found.Output);
+  SwayWindow shown;
+  std::string type;
+  if (!(fields >> shown.X >> shown.Y >> shown.Width >> shown.Height >> type >>
+        shown.TitleBarHeight))
+    return std::nullopt;
+  shown.Floats = type == "floating_con";
+  return shown;
+}
+
+TEST(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
+  NestedWlroots sway(NestedWlroots::Sway, ScreenWidth, ScreenHeight);
+  ASSERT_TRUE(sway.Unavailable.empty()) << sway.Unavailable;
+  ASSERT_NE(sway.Output, 0u);
+  ViewerProcess viewer(ViewerLaunch{.Environment = sway.SessionEnvironment()});
+  // sway may show the window once before it settles on a frame (seen with sway 1.10): wait for
+  // the floating, framed window, and name what showed instead if it never comes.
+  std::optional<SwayWindow> shown;
+  const bool settled = Eventually([&] {
+    shown = FindInSway(sway);
+    return shown && shown->Floats && shown->TitleBarHeight > 0 && shown->Width == 800 &&
+           shown->Height == 600;
+  });
+  ASSERT_TRUE(shown.has_value()) << "the viewer did not show in sway: " << viewer.Stderr();
+  ASSERT_TRUE(settled) << "sway shows the viewer " << (shown->Floats ? "floating" : "tiled")
+                       << " at " << shown->Width << " x " << shown->Height << ", its title bar "
+                       << shown->TitleBarHeight << " pixels high, not floating at 800 x 600 "
+                       << "with a title bar";
+  ExpectReadyForInput({sway.Output, 1, shown->X, shown->Y});
+
+  sway.Swaymsg("'[app_id=\"mandelbrot-viewer\"] fullscreen enable'");
+  ASSERT_TRUE(Eventually([&] {
+    shown = FindInSway(sway);
+    return shown && shown->Width == ScreenWidth && shown->Height == ScreenHeight;
+  })) << "full screen";
+  ExpectTheFittedPictureToZoomWhereClicked(sway.Output, shown->X, shown->Y);
+
+  sway.Swaymsg("'[app_id=\"mandelbrot-viewer\"] fullscreen disable'");
+  EXPECT_TRUE(Eventually([&] {
+    shown = FindInSway(sway);
+    return shown && shown->Width == 800 && shown->Height == 600;
+  })) << "back from full screen";
+  ExpectEscapeToEndIt(viewer, sway.Output);
+}
+
+}  // namespace
