@@ -41,12 +41,13 @@ void ClickTheCloseBoxToEndIt(ViewerProcess& viewer, const FramedPicture& framed)
 
 // Starts the viewer in the session and finds its picture and frame; fails the test without them.
 std::optional<FramedPicture> Open(ViewerProcess& viewer, const NestedDesktop& desktop) {
-  const auto framed = FindFramedPicture(desktop.Output, desktop.Scale);
-  EXPECT_TRUE(framed.has_value()) << "no picture of the set at scale " << desktop.Scale << ": "
+  const double shown = desktop.ShownScale();
+  const auto framed = FindFramedPicture(desktop.Output, shown);
+  EXPECT_TRUE(framed.has_value()) << "no picture of the set at scale " << shown << ": "
                                   << viewer.Stderr();
   if (!framed) return framed;
   // A title bar is a dozen pixels high at least, scaled like everything else.
-  EXPECT_GE(framed->TitleBarHeight, 12 * desktop.Scale)
+  EXPECT_GE(framed->TitleBarHeight, 12 * shown)
       << "no title bar above the picture, unlike the desktop beside the window";
   return framed;
 }
@@ -90,6 +91,52 @@ std::pair<int, int> ToldUnit(ViewerProcess& viewer, const Picture& picture, int 
   return {static_cast<int>(told.back().first), static_cast<int>(told.back().second)};
 }
 
+// The size of the last buffer that Mesa made for the viewer's picture, in the Wayland messages it
+// logs (libwayland 1.23 names Mesa's queue); nothing where none is logged.
+std::optional<std::pair<int, int>> PictureBufferSize(const ViewerProcess& viewer) {
+  const std::regex created(
+      R"(mesa egl surface queue\} +-> wl_shm_pool#[0-9]+\.create_buffer\(new id wl_buffer#[0-9]+, [0-9]+, ([0-9]+), ([0-9]+),)");
+  const std::string log = viewer.Stderr();
+  std::optional<std::pair<int, int>> size;
+  for (auto at = std::sregex_iterator(log.begin(), log.end(), created);
+       at != std::sregex_iterator(); ++at)
+    size.emplace(std::stoi((*at)[1]), std::stoi((*at)[2]));
+  return size;
+}
+
+// Where the output shrinks the viewer's window (see NestedDesktop::ShownScale), the grab cannot
+// show its pixels: the buffer the viewer draws must be round(800 s) x round(600 s) pixels, and
+// the shrunk picture agrees with the reference of the view in the output's pixels less well, yet
+// best with the view of the unit the viewer is told the pointer is in (measured at 1.5: 96.1%
+// after the click, 93.3% at most for the units around it, 44.9% for the view before).
+constexpr double ShrunkAgreement = 0.95;
+
+double ShrunkAgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  double agreement = AgreementWith(picture, view, 0);
+  while (agreement < ShrunkAgreement && std::chrono::steady_clock::now() < deadline)
+    agreement = AgreementWith(picture, view, 0);
+  return agreement;
+}
+
+void ExpectAShrunkWindowDrawnAtTheScaleToZoomAtTheToldUnit(ViewerProcess& viewer,
+                                                           const Picture& picture, double scale) {
+  EXPECT_EQ(PictureBufferSize(viewer), std::make_pair(static_cast<int>(std::lround(800 * scale)),
+                                                      static_cast<int>(std::lround(600 * scale))));
+  const TMandelBrotSet initial;
+  Focus(picture.Window);
+  EXPECT_GE(ShrunkAgreementWith(picture, initial, WaitLimit(20)), ShrunkAgreement);
+  const auto [x, y] = ToldUnit(viewer, picture, 300, 200);
+  Xdotool("click 1");
+  const double agreement =
+      ShrunkAgreementWith(picture, ViewAfterClick(initial, x, y, 2), WaitLimit(10));
+  EXPECT_GE(agreement, ShrunkAgreement) << "zoomed in at (" << x << ", " << y << ")";
+  for (const auto& [dx, dy] : {std::pair(-1, 0), {1, 0}, {0, -1}, {0, 1}})
+    EXPECT_LT(AgreementWith(picture, ViewAfterClick(initial, x + dx, y + dy, 2), 0), agreement)
+        << "zoomed in at (" << x + dx << ", " << y + dy << ") rather than (" << x << ", " << y
+        << ")";
+}
+
 class DesktopSession : public testing::TestWithParam<Session> {};
 
 TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndByItsCloseBox) {
@@ -107,7 +154,10 @@ TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndBy
     Picture picture = framed->Content;
     picture.PointerUnit = [&](int x, int y) { return ToldUnit(viewer, picture, x, y); };
     WakePointerMotionOfMutter(session, picture);
-    ExpectTheSetZoomedByClicks(picture);
+    if (desktop.ShownScale() == desktop.Scale)
+      ExpectTheSetZoomedByClicks(picture);
+    else
+      ExpectAShrunkWindowDrawnAtTheScaleToZoomAtTheToldUnit(viewer, picture, desktop.Scale);
     ExpectEscapeToEndIt(viewer, desktop.Output);
   }
   ViewerProcess viewer({.Environment = environment});

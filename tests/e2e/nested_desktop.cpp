@@ -70,6 +70,10 @@ NestedDesktop::NestedDesktop(Kind kind, double scale) : Scale(scale) {
   PointAt(Output, width + 10, height + 10);
 }
 
+double NestedDesktop::ShownScale() const {
+  return static_cast<double>(WindowSize(Output).first) / OutputWidth;
+}
+
 std::string NestedDesktop::Installed(const char* program) {
   const CommandResult where = RunCommand(std::string("command -v ") + program, 30);
   if (where.Status == 0) return Lines(where.Output).at(0);

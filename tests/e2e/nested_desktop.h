@@ -28,6 +28,11 @@ class NestedDesktop {
   const double Scale;
   WindowId Output = 0;
 
+  // Output pixels per unit of the desktop: the scale, except where nested mutter draws the output
+  // of a fractional scale at its size in units (seen: 960 x 720 pixels for 1440 x 1080 at 1.5),
+  // shrinking every window in it.
+  double ShownScale() const;
+
  private:
   void StartMutter();
   void StartKwin();
