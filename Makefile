@@ -26,6 +26,9 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq
+# labwc, Raspberry Pi OS's desktop, nested like sway and scaled by wlr-randr: from Debian 13 on
+# (Debian 12 has no labwc, and its desktop-session test shows as skipped there).
+TEST_PACKAGES += $(if $(filter 12,$(shell . /etc/os-release && echo "$$VERSION_ID")),,labwc wlr-randr)
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

@@ -180,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Session{NestedDesktop::Kde, 1.5, {}, "KdeAtScale1_5"},
                     Session{NestedDesktop::Kde, 1.75, {}, "KdeAtScale1_75"},
                     Session{NestedDesktop::Kde, 2, {}, "KdeAtScale2"},
-                    Session{NestedDesktop::Gnome, 1, {NoPlugins}, "GnomeWithoutLibdecorPlugins"}),
+                    Session{NestedDesktop::Gnome, 1, {NoPlugins}, "GnomeWithoutLibdecorPlugins"},
+                    Session{NestedDesktop::Labwc, 1, {}, "LabwcAtScale1"},
+                    Session{NestedDesktop::Labwc, 2, {}, "LabwcAtScale2"}),
     [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "nested_desktop.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -55,11 +57,13 @@ NestedDesktop::NestedDesktop(Kind kind, double scale) : Scale(scale) {
   std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
   if (kind == Gnome)
     StartMutter();
-  else
+  else if (kind == Kde)
     StartKwin();
+  else
+    StartLabwc();
   if (!Skip.empty() || !Failure.empty()) return;
   if (Output == 0) {
-    Failure = "its output window did not appear: " + Process->Stderr();
+    Failure = "its output window did not appear: " + (Process ? Process->Stderr() : "");
     return;
   }
   // The compositor gets keyboard input through its output window, as from a window manager.
@@ -82,6 +86,7 @@ std::string NestedDesktop::Installed(const char* program) {
 }
 
 std::vector<std::string> NestedDesktop::SessionEnvironment() const {
+  if (Wlroots) return Wlroots->SessionEnvironment();
   std::vector<std::string> environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
                                           "XDG_CONFIG_HOME=" + Home.Path + "/config",
                                           "WAYLAND_DISPLAY=" + Socket, "SDL_VIDEODRIVER="};
@@ -169,6 +174,20 @@ void NestedDesktop::StartKwin() {
   }
   for (const std::string& line : Lines(ReadFile(written)))
     if (line.starts_with("DISPLAY=") || line.starts_with("XAUTHORITY=")) XWayland.push_back(line);
+}
+
+// Debian 12 has no labwc: there the session cannot run, CI or not.
+void NestedDesktop::StartLabwc() {
+  if (RunCommand("command -v labwc >/dev/null || apt-cache show labwc >/dev/null 2>&1", 30)
+          .Status) {
+    Skip = "this release has no labwc package (Debian 12 has none)";
+    return;
+  }
+  if (Installed("labwc").empty()) return;
+  Wlroots.emplace(NestedWlroots::Labwc, Scaled(OutputWidth, Scale), Scaled(OutputHeight, Scale),
+                  Scale);
+  if (testing::Test::HasFatalFailure()) Failure = "labwc did not start: see above";
+  Output = Wlroots->Output;
 }
 
 namespace {

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "e2e_checks.h"
+#include "nested_wlroots.h"
 #include "shell.h"
 #include "viewer_process.h"
 
 // A GNOME (mutter) or KDE (KWin) Wayland session nested in the test's X server, with its XWayland,
-// a private home and runtime folder and a D-Bus session of its own. Its output is one X window,
-// 960 x 720 units of the desktop; its process group is killed when the test ends.
+// a private home and runtime folder and a D-Bus session of its own; or labwc, Raspberry Pi OS's
+// desktop (see NestedWlroots). Its output is one X window, 960 x 720 units of the desktop; its
+// process group is killed when the test ends.
 class NestedDesktop {
  public:
-  enum Kind { Gnome, Kde };
+  enum Kind { Gnome, Kde, Labwc };
   NestedDesktop(Kind kind, double scale);
 
   // Why the session cannot run here, for a skip: its compositor is not installed (outside CI,
@@ -36,6 +38,7 @@ class NestedDesktop {
  private:
   void StartMutter();
   void StartKwin();
+  void StartLabwc();
   // The compositor's path; empty, with Skip or Failure set, when it is not installed.
   std::string Installed(const char* program);
 
@@ -43,6 +46,7 @@ class NestedDesktop {
   const std::string Runtime = Home.Path + "/runtime";
   const std::string Socket = "viewer-desktop";
   std::optional<ViewerProcess> Process;
+  std::optional<NestedWlroots> Wlroots;
   std::vector<std::string> XWayland;  // DISPLAY and XAUTHORITY of its programs
 };
 
