@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <regex>
 #include <string>
@@ -49,6 +50,9 @@ std::optional<FramedPicture> Open(ViewerProcess& viewer, const NestedDesktop& de
   // A title bar is a dozen pixels high at least, scaled like everything else.
   EXPECT_GE(framed->TitleBarHeight, 12 * shown)
       << "no title bar above the picture, unlike the desktop beside the window";
+  std::printf("picture of %ld x %ld pixels, %.2f%% like the reference; title bar %d pixels\n",
+              std::lround(800 * shown), std::lround(600 * shown),
+              100 * AgreementWith(framed->Content, TMandelBrotSet(), 0), framed->TitleBarHeight);
   return framed;
 }
 
