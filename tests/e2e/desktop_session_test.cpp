@@ -170,6 +170,37 @@ TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndBy
   ClickTheCloseBoxToEndIt(viewer, *framed);
 }
 
+// GNOME with a monitor at scale 1 and one at scale 2 to its right: the viewer opens on the second
+// (mutter's primary), mutter's own shortcuts (Super+Shift+Left, then Right) move it to the first
+// and back, and on each its picture must have that monitor's scale, the clicks exact on the last.
+TEST(DesktopSessionWithTwoMonitors, TheViewerMovedBetweenMonitorsTakesEachOnesScale) {
+  NestedDesktop desktop(NestedDesktop::TwoMonitors{});
+  if (!desktop.Failure.empty()) FAIL() << desktop.Failure;
+  if (!desktop.Skip.empty()) GTEST_SKIP() << desktop.Skip;
+  std::vector<std::string> environment = desktop.SessionEnvironment();
+  environment.push_back("WAYLAND_DEBUG=1");  // see ToldUnit
+  ViewerProcess viewer({.Environment = environment});
+  const int half = WindowSize(desktop.Output).first / 2;
+  std::optional<FramedPicture> shown;
+  for (const auto& [scale, key] :
+       {std::pair(2, ""), {1, "super+shift+Left"}, {2, "super+shift+Right"}}) {
+    if (*key != '\0') Xdotool(std::string("key ") + key);
+    shown = FindFramedPicture(desktop.Output, scale);
+    ASSERT_TRUE(shown.has_value())
+        << "no picture at scale " << scale << " after '" << key << "': " << viewer.Stderr();
+    EXPECT_EQ(shown->Content.X >= half, scale == 2) << "on the other monitor";
+    const double agreement = AgreementWith(shown->Content, TMandelBrotSet(), WaitLimit(20));
+    EXPECT_GE(agreement, MinimumAgreement) << "at scale " << scale;
+    std::printf("picture of %d x %d pixels at (%d, %d), %.2f%% like the reference\n", 800 * scale,
+                600 * scale, shown->Content.X, shown->Content.Y, 100 * agreement);
+  }
+  Picture picture = shown->Content;
+  picture.PointerUnit = [&](int x, int y) { return ToldUnit(viewer, picture, x, y); };
+  WakePointerMotionOfMutter({NestedDesktop::Gnome, 2, {}, ""}, picture);
+  ExpectTheSetZoomedByClicks(picture);
+  ExpectEscapeToEndIt(viewer, desktop.Output);
+}
+
 // An empty folder for libdecor's plugins: a machine without one, where GNOME leaves Wayland
 // windows without a frame; the viewer then goes through XWayland, whose frame mutter draws.
 const std::string NoPlugins = "LIBDECOR_PLUGIN_DIR=/nonexistent";

@@ -52,6 +52,18 @@ std::string KwinOutputConfiguration(double scale) {
 
 }  // namespace
 
+NestedDesktop::NestedDesktop(TwoMonitors) : Scale(1), SecondScale(2) {
+  std::filesystem::create_directory(Runtime);
+  std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+  StartMutter(2);
+  if (Output == 0 && Failure.empty() && Skip.empty())
+    Failure = "its output window did not appear: " + Process->Stderr();
+  if (Output == 0) return;
+  Focus(Output);
+  const auto [width, height] = WindowSize(Output);
+  PointAt(Output, width + 10, height + 10);
+}
+
 NestedDesktop::NestedDesktop(Kind kind, double scale) : Scale(scale) {
   std::filesystem::create_directory(Runtime);
   std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
@@ -95,7 +107,7 @@ std::vector<std::string> NestedDesktop::SessionEnvironment() const {
 }
 
 // mutter names its XWayland display in its log and keeps the display's key beside its socket.
-void NestedDesktop::StartMutter() {
+void NestedDesktop::StartMutter(int monitors) {
   const std::string mutter = Installed("mutter");
   if (mutter.empty()) return;
   // mutter 44 brought the fractional-scale protocol; before it a window draws at the next whole
@@ -109,14 +121,17 @@ void NestedDesktop::StartMutter() {
            " has no fractional-scale protocol: the viewer would draw at scale 2 and be shrunk";
     return;
   }
-  const int width = Scaled(OutputWidth, Scale), height = Scaled(OutputHeight, Scale);
+  const int width = Scaled(OutputWidth, monitors == 1 ? Scale : SecondScale);
+  const int height = Scaled(OutputHeight, monitors == 1 ? Scale : SecondScale);
   std::vector<std::string> environment = {
       "HOME=" + Home.Path,
       "XDG_RUNTIME_DIR=" + Runtime,
       "XDG_CONFIG_HOME=" + Home.Path + "/config",
       "WAYLAND_DISPLAY=",
       "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height),
-      "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + ScaleText(Scale)};
+      "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" +
+          (monitors == 1 ? ScaleText(Scale) : ScaleText(Scale) + "," + ScaleText(SecondScale)),
+      "MUTTER_DEBUG_NUM_DUMMY_MONITORS=" + std::to_string(monitors)};
   // A fractional scale needs this feature, which a user turns on with gsettings.
   if (Scale != std::round(Scale))
     environment.push_back("MUTTER_DEBUG_EXPERIMENTAL_FEATURES=scale-monitor-framebuffer");

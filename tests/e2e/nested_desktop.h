@@ -17,6 +17,10 @@ class NestedDesktop {
  public:
   enum Kind { Gnome, Kde, Labwc };
   NestedDesktop(Kind kind, double scale);
+  // GNOME with two monitors side by side, the first at scale 1 and the second at scale 2, each
+  // 1920 x 1440 pixels (mutter's dummy monitors share one mode): 1920 x 1440 and 960 x 720 units.
+  struct TwoMonitors {};
+  explicit NestedDesktop(TwoMonitors);
 
   // Why the session cannot run here, for a skip: its compositor is not installed (outside CI,
   // whose machines install it), or this release's compositor lacks what the scale needs.
@@ -29,6 +33,8 @@ class NestedDesktop {
 
   const double Scale;
   WindowId Output = 0;
+  // Where there are two monitors.
+  double SecondScale = 0;
 
   // Output pixels per unit of the desktop: the scale, except where nested mutter draws the output
   // of a fractional scale at its size in units (seen: 960 x 720 pixels for 1440 x 1080 at 1.5),
@@ -36,7 +42,7 @@ class NestedDesktop {
   double ShownScale() const;
 
  private:
-  void StartMutter();
+  void StartMutter(int monitors = 1);
   void StartKwin();
   void StartLabwc();
   // The compositor's path; empty, with Skip or Failure set, when it is not installed.
