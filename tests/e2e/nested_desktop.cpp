@@ -252,9 +252,16 @@ std::optional<FramedPicture> FindFramedPicture(WindowId output, double scale, do
   const int width = Scaled(800, scale), height = Scaled(600, scale);
   const Image reference = ReferenceImage(TMandelBrotSet(), width, height);
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  // Where the previous grab showed the picture: a window that the compositor is still placing
+  // (seen: mutter moving it by a title bar's height, or a pixel, after it first showed) is found
+  // only once it stays put from one grab to the next.
+  std::pair<int, int> before{-1, -1};
   while (true) {
     const Image grab = GrabWindow(output, grabWidth, grabHeight);
-    if (const auto at = Locate(grab, grabWidth, grabHeight, reference, width, height)) {
+    const auto at = Locate(grab, grabWidth, grabHeight, reference, width, height);
+    const bool settled = at && *at == before;
+    before = at.value_or(std::pair(-1, -1));
+    if (settled) {
       // The title bar: the rows above the picture (past a separating line of up to two pixels,
       // which mutter draws) of the colour there, 50 units along, past any icon and short of the
       // title and the buttons, and unlike the desktop beside the window in the same row, so that
