@@ -27,7 +27,8 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq
-# labwc, Raspberry Pi OS's compositor, is in Debian 13 only; wlr-randr sizes its nested output.
+# labwc, Raspberry Pi OS's compositor, nested like sway and scaled by wlr-randr: from Debian 13
+# on (Debian 12 has no labwc; its tests show as skipped there).
 ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
 TEST_PACKAGES += labwc wlr-randr
 endif

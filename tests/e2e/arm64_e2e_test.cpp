@@ -116,7 +116,7 @@ TEST_F(EmulatedArm64Viewer, OnLabwcShowsTheSetFramedAndEndsWithStatusZeroOnEscap
   const auto framed = FindFramedPicture(labwc.Output, 1, WindowSeconds);
   ASSERT_TRUE(framed.has_value()) << "no picture of the set in labwc's output\n" << viewer.Stderr();
   EXPECT_GT(framed->TitleBarHeight, 0) << "labwc frames the window";
-  EXPECT_GE(AgreementWith(framed->Content, TMandelBrotSet()), MinimumAgreement);
+  EXPECT_GE(AgreementWith(framed->Content, TMandelBrotSet(), WindowSeconds), MinimumAgreement);
   ExpectEscapeToEndIt(viewer, labwc.Output);
 }
 

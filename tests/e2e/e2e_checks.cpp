@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "mesa_driver.h"
-
 double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
   const int width = static_cast<int>(std::lround(800 * picture.Scale));
   const int height = static_cast<int>(std::lround(600 * picture.Scale));
@@ -18,29 +16,24 @@ double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double 
   const Image expected = ReferenceImage(view, width, height);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   double best = 0;
-  do {
+  while (true) {
     const double first = ShareMatching(grab(), expected);
-    if (first < MinimumAgreement) {
-      best = std::max(best, first);
-      continue;
-    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    best = std::max(best, std::min(first, ShareMatching(grab(), expected)));
-  } while (best < MinimumAgreement && std::chrono::steady_clock::now() < deadline);
-  return best;
+    best = std::max(
+        best, first < MinimumAgreement ? first : std::min(first, ShareMatching(grab(), expected)));
+    if (best >= MinimumAgreement || std::chrono::steady_clock::now() >= deadline) return best;
+  }
 }
 
 void ExpectReadyForInput(const Picture& picture) {
   Focus(picture.Window);
-  EXPECT_GE(AgreementWith(picture, TMandelBrotSet(), std::max(20.0, FrameSeconds())),
-            MinimumAgreement)
+  EXPECT_GE(AgreementWith(picture, TMandelBrotSet(), WaitLimit(20)), MinimumAgreement)
       << "initial view";
 }
 
 void ExpectEscapeToEndIt(ViewerProcess& viewer, WindowId window) {
   Focus(window);
-  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", std::max(20.0, FrameSeconds())), 0)
-      << viewer.Stderr();
+  EXPECT_EQ(viewer.SendAndWaitForExit("key Escape", WaitLimit(20)), 0) << viewer.Stderr();
 }
 
 void ExpectItToOpenAndEndOnEscape(const std::vector<std::string>& command) {
@@ -70,7 +63,7 @@ double ClickAndWaitFor(const Picture& picture, int x, int y, int button,
   };
   click();
   // A click that was taken shows within a few frames; the wait leaves a wide margin.
-  const double wait = std::max(10.0, 3 * FrameSeconds());
+  const double wait = WaitLimit(10);
   const double agreement = AgreementWith(picture, after, wait);
   if (agreement >= MinimumAgreement || AgreementWith(picture, before, 0) < MinimumAgreement)
     return agreement;
@@ -78,29 +71,33 @@ double ClickAndWaitFor(const Picture& picture, int x, int y, int button,
       "the view before the click at pixel (%d, %d) still shows after %.0f s: clicked once more\n",
       x, y, wait);
   click();
-  return AgreementWith(picture, after, std::max(20.0, 3 * FrameSeconds()));
+  return AgreementWith(picture, after, WaitLimit(20));
 }
 
-// The window pixel at the desktop's unit, where the scale maps units onto whole pixels.
-int PixelAt(int unit, double scale) { return static_cast<int>(std::lround(unit * scale)); }
+// The first window pixel that lies wholly in the desktop's unit: where the scale is fractional,
+// round(unit x scale) may start in the unit before (376 of unit 301 at 1.25).
+int PixelAt(int unit, double scale) { return static_cast<int>(std::ceil(unit * scale - 1e-9)); }
+
+// A click with the button at the first pixel of the unit (unitX, unitY) zooms the view before
+// at the unit the viewer is told the pointer is in, which must be the unit or its neighbour;
+// returns the view it shows then.
+TMandelBrotSet ExpectAClickToZoomAt(const Picture& picture, int unitX, int unitY, int button,
+                                    const TMandelBrotSet& before) {
+  const int x = PixelAt(unitX, picture.Scale), y = PixelAt(unitY, picture.Scale);
+  const auto [toldX, toldY] =
+      picture.PointerUnit ? picture.PointerUnit(x, y) : std::pair<int, int>(unitX, unitY);
+  EXPECT_LE(std::abs(toldX - unitX) + std::abs(toldY - unitY), 2)
+      << "the pointer at pixel (" << x << ", " << y << ") was told to be in unit (" << toldX << ", "
+      << toldY << ")";
+  return ExpectAClickAtPixelToZoomAt(picture, before, button, x, y, toldX, toldY);
+}
 
 }  // namespace
 
 void ExpectTheSetZoomedByClicks(const Picture& picture) {
-  const TMandelBrotSet initial;
   ExpectReadyForInput(picture);
-
-  const TMandelBrotSet zoomedIn = ViewAfterClick(initial, 300, 200, 2);
-  EXPECT_GE(ClickAndWaitFor(picture, PixelAt(300, picture.Scale), PixelAt(200, picture.Scale), 1,
-                            initial, zoomedIn),
-            MinimumAgreement)
-      << "zoomed in at (300, 200)";
-
-  const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
-  EXPECT_GE(ClickAndWaitFor(picture, PixelAt(500, picture.Scale), PixelAt(450, picture.Scale), 3,
-                            zoomedIn, zoomedOut),
-            MinimumAgreement)
-      << "zoomed out at (500, 450)";
+  const TMandelBrotSet zoomedIn = ExpectAClickToZoomAt(picture, 300, 200, 1, TMandelBrotSet());
+  ExpectAClickToZoomAt(picture, 500, 450, 3, zoomedIn);
 }
 
 TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,

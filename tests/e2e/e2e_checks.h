@@ -1,13 +1,21 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mandelbrot/mandelbrot_set.h"
+#include "mesa_driver.h"
 #include "viewer_process.h"
 
 // Orbits near the boundary amplify last-bit differences, so no driver matches every pixel.
 constexpr double MinimumAgreement = 0.995;
+
+// The time limit of a wait for the viewer's drawing: the given seconds, or three frames where
+// the driver is slower than that; every wait of these checks is scaled this one way.
+inline double WaitLimit(double seconds) { return std::max(seconds, 3 * FrameSeconds()); }
 
 // The scale is the window's pixels per unit of the desktop each way: 1, or more on a high-density
 // screen, where the 800 x 600 window has 1600 x 1200 pixels at 2 (1200 x 900 at 1.5) and the
@@ -22,12 +30,16 @@ struct Picture {
   double Scale;
   int X;
   int Y;
+  // Where the compositor nests the window, what it tells the viewer can differ from what it
+  // draws: this moves the pointer over window pixel (x, y) and returns the unit the viewer was
+  // told it is in. Unset: the unit the pixel is drawn in.
+  std::function<std::pair<int, int>(int x, int y)> PointerUnit = {};
 };
 
 // How well the window shows the view: the lower agreement of two grabs about 100 ms apart with
 // the view's reference image, so that a view which only flashes past does not count. Grabs again
-// until they agree or the time runs out, and returns the best pair's.
-double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds = 20);
+// until they agree or the time runs out, pausing between grabs, and returns the best pair's.
+double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds);
 
 // Gives the window the keyboard focus and expects it to show the initial view: from then on the
 // viewer takes its input.
@@ -51,7 +63,7 @@ std::vector<std::string> Emulated(const std::string& emulator, const std::string
 
 // The window shows the initial view, a left click at (300, 200) zooms in there and a right click
 // at (500, 450) zooms out there, each checked against the reference image of the expected view.
-// The points are in the desktop's units, so the clicks land on window pixels scale times as far.
+// The points are in the desktop's units: the clicks land on the first window pixel in each unit.
 void ExpectTheSetZoomedByClicks(const Picture& picture);
 inline void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1) {
   ExpectTheSetZoomedByClicks({window, scale});

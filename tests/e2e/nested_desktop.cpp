@@ -1,11 +1,15 @@
 #include "nested_desktop.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -25,33 +29,76 @@ bool WaitFor(ViewerProcess& process, double seconds, Ready ready) {
   return false;
 }
 
-std::string Found(const char* program) {
-  const CommandResult where = RunCommand(std::string("command -v ") + program, 30);
-  return where.Status == 0 ? Lines(where.Output).at(0) : "";
+// The scale as a command-line argument: 2, 1.25.
+std::string ScaleText(double scale) {
+  std::ostringstream text;
+  text << scale;
+  return text.str();
+}
+
+int Scaled(int units, double scale) { return static_cast<int>(std::lround(units * scale)); }
+
+// KWin 6's saved configuration of its nested output, X11-0: the mode (the output window's size in
+// pixels) and the scale, the one setup that enables it.
+std::string KwinOutputConfiguration(double scale) {
+  std::ostringstream json;
+  json << R"([{"name": "outputs", "data": [{"connectorName": "X11-0", "mode": {"width": )"
+       << Scaled(OutputWidth, scale) << R"(, "height": )" << Scaled(OutputHeight, scale)
+       << R"(, "refreshRate": 60000}, "scale": )" << scale << R"(, "transform": "Normal"}]},
+{"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0,
+"position": {"x": 0, "y": 0}, "priority": 0}]}]}])";
+  return json.str();
 }
 
 }  // namespace
 
-NestedDesktop::NestedDesktop(Kind kind, int scale) : Scale(scale) {
+NestedDesktop::NestedDesktop(TwoMonitors) : Scale(1), SecondScale(2) {
+  std::filesystem::create_directory(Runtime);
+  std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+  StartMutter(2);
+  if (Output == 0 && Failure.empty() && Skip.empty())
+    Failure = "its output window did not appear: " + Process->Stderr();
+  if (Output == 0) return;
+  Focus(Output);
+  const auto [width, height] = WindowSize(Output);
+  PointAt(Output, width + 10, height + 10);
+}
+
+NestedDesktop::NestedDesktop(Kind kind, double scale) : Scale(scale) {
   std::filesystem::create_directory(Runtime);
   std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
   if (kind == Gnome)
     StartMutter();
-  else
+  else if (kind == Kde)
     StartKwin();
-  if (!Unavailable.empty()) return;
+  else
+    StartLabwc();
+  if (!Skip.empty() || !Failure.empty()) return;
   if (Output == 0) {
-    Unavailable = "its output window did not appear: " + Process->Stderr();
+    Failure = "its output window did not appear: " + (Process ? Process->Stderr() : "");
     return;
   }
   // The compositor gets keyboard input through its output window, as from a window manager.
   Focus(Output);
   // As Weston's, mutter's X backend follows the pointer from where it entered the output window:
   // it must start outside (seen: clicks that zoomed at another point than the one clicked).
-  PointAt(Output, OutputWidth * Scale + 10, OutputHeight * Scale + 10);
+  const auto [width, height] = WindowSize(Output);
+  PointAt(Output, width + 10, height + 10);
+}
+
+double NestedDesktop::ShownScale() const {
+  return static_cast<double>(WindowSize(Output).first) / OutputWidth;
+}
+
+std::string NestedDesktop::Installed(const char* program) {
+  const CommandResult where = RunCommand(std::string("command -v ") + program, 30);
+  if (where.Status == 0) return Lines(where.Output).at(0);
+  (std::getenv("CI") != nullptr ? Failure : Skip) = std::string(program) + " is not installed";
+  return "";
 }
 
 std::vector<std::string> NestedDesktop::SessionEnvironment() const {
+  if (Wlroots) return Wlroots->SessionEnvironment();
   std::vector<std::string> environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
                                           "XDG_CONFIG_HOME=" + Home.Path + "/config",
                                           "WAYLAND_DISPLAY=" + Socket, "SDL_VIDEODRIVER="};
@@ -60,31 +107,49 @@ std::vector<std::string> NestedDesktop::SessionEnvironment() const {
 }
 
 // mutter names its XWayland display in its log and keeps the display's key beside its socket.
-void NestedDesktop::StartMutter() {
-  const std::string mutter = Found("mutter");
-  if (mutter.empty()) {
-    Unavailable = "mutter is not installed";
+void NestedDesktop::StartMutter(int monitors) {
+  const std::string mutter = Installed("mutter");
+  if (mutter.empty()) return;
+  // mutter 44 brought the fractional-scale protocol; before it a window draws at the next whole
+  // scale and mutter shrinks it (seen on mutter 43 at 1.5: a 1600 x 1200 buffer at scale 2).
+  std::smatch version;
+  const std::string said = RunCommand(mutter + " --version").Output;
+  if (Scale != std::round(Scale) &&
+      std::regex_search(said, version, std::regex("mutter ([0-9]+)")) &&
+      std::stoi(version[1]) < 44) {
+    Skip = "mutter " + version[1].str() +
+           " has no fractional-scale protocol: the viewer would draw at scale 2 and be shrunk";
     return;
   }
-  const int width = OutputWidth * Scale, height = OutputHeight * Scale;
-  Process.emplace(
-      ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested", "--wayland",
-                               "--wayland-display=" + Socket},
-                   .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
-                                   "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY=",
-                                   "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" +
-                                       std::to_string(height),
-                                   "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(Scale)},
-                   .IsMainWindow = WindowTitled("mutter", width, height)});
-  Output = Process->WaitForWindow(60);
+  const int width = Scaled(OutputWidth, monitors == 1 ? Scale : SecondScale);
+  const int height = Scaled(OutputHeight, monitors == 1 ? Scale : SecondScale);
+  std::vector<std::string> environment = {
+      "HOME=" + Home.Path,
+      "XDG_RUNTIME_DIR=" + Runtime,
+      "XDG_CONFIG_HOME=" + Home.Path + "/config",
+      "WAYLAND_DISPLAY=",
+      "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height),
+      "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" +
+          (monitors == 1 ? ScaleText(Scale) : ScaleText(Scale) + "," + ScaleText(SecondScale)),
+      "MUTTER_DEBUG_NUM_DUMMY_MONITORS=" + std::to_string(monitors)};
+  // A fractional scale needs this feature, which a user turns on with gsettings.
+  if (Scale != std::round(Scale))
+    environment.push_back("MUTTER_DEBUG_EXPERIMENTAL_FEATURES=scale-monitor-framebuffer");
+  // The output window is as large as the mode at a whole scale, and as the desktop's units at a
+  // fractional one (seen: 1200 x 900 for a 1800 x 1350 mode at 1.5).
+  Process.emplace(ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested",
+                                           "--wayland", "--wayland-display=" + Socket},
+                               .Environment = environment,
+                               .IsMainWindow = WindowTitled("mutter")});
+  Output = Process->WaitForWindow(WaitLimit(60));
   const std::regex announced("Using public X11 display (:[0-9]+)");
   std::smatch display;
-  const bool named = WaitFor(*Process, 60, [&] {
+  const bool named = WaitFor(*Process, WaitLimit(60), [&] {
     const std::string log = Process->Stderr();
     return std::regex_search(log, display, announced);
   });
   if (!named) {
-    Unavailable = "mutter named no XWayland display: " + Process->Stderr();
+    Failure = "mutter named no XWayland display: " + Process->Stderr();
     return;
   }
   for (const auto& entry : std::filesystem::directory_iterator(Runtime))
@@ -95,41 +160,49 @@ void NestedDesktop::StartMutter() {
 // KWin runs the session's program with the session's environment, which that program writes down.
 // Its installed binary carries a file capability that a container may not grant: a plain copy runs.
 void NestedDesktop::StartKwin() {
-  const std::string kwin = Found("kwin_wayland");
-  if (kwin.empty()) {
-    Unavailable = "kwin_wayland is not installed";
-    return;
-  }
+  const std::string kwin = Installed("kwin_wayland");
+  if (kwin.empty()) return;
   const std::string copy = Home.Path + "/kwin_wayland", session = Home.Path + "/session";
   const std::string written = Home.Path + "/session.env";
   std::filesystem::copy_file(kwin, copy);
-  // KWin 6 (Debian 13) sizes its nested output's window by --scale but draws the output at scale
-  // 1 all the same (seen in a grab: its frame and an 800 x 600 pixel viewer in a 1920 x 1440
-  // window); KWin 5 scales it.
-  if (Scale != 1 && std::regex_search(RunCommand(copy + " --version").Output,
-                                      std::regex("kwin(_wayland)? ([6-9]|[1-9][0-9])\\."))) {
-    Unavailable = "KWin 6 draws a nested output at scale 1 whatever its --scale";
-    return;
-  }
+  // KWin 6 sizes its nested output's window by --scale but gives an output without a physical
+  // size the scale 1 (seen: an 800 x 600 pixel viewer in a 1920 x 1440 window), unless its saved
+  // configuration names the output with another; KWin 5 takes --scale and ignores the file.
+  std::filesystem::create_directories(Home.Path + "/config");
+  std::ofstream(Home.Path + "/config/kwinoutputconfig.json") << KwinOutputConfiguration(Scale);
   std::ofstream(session) << "#!/bin/sh\nenv >" << written << ".new && mv " << written << ".new "
                          << written << "\nexec sleep 100000\n";
   std::filesystem::permissions(session, std::filesystem::perms::owner_all);
   Process.emplace(ViewerLaunch{
       .Command = {"dbus-run-session", "--", copy, "--x11-display", std::getenv("DISPLAY"),
                   "--socket", Socket, "--xwayland", "--width", std::to_string(OutputWidth),
-                  "--height", std::to_string(OutputHeight), "--scale", std::to_string(Scale),
+                  "--height", std::to_string(OutputHeight), "--scale", ScaleText(Scale),
                   "--exit-with-session", session},
       .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
                       "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY="},
-      .IsMainWindow =
-          WindowTitled("KDE Wayland Compositor", OutputWidth * Scale, OutputHeight * Scale)});
-  Output = Process->WaitForWindow(60);
-  if (!WaitFor(*Process, 60, [&] { return std::filesystem::exists(written); })) {
-    Unavailable = "KWin did not start its session: " + Process->Stderr();
+      .IsMainWindow = WindowTitled("KDE Wayland Compositor", Scaled(OutputWidth, Scale),
+                                   Scaled(OutputHeight, Scale))});
+  Output = Process->WaitForWindow(WaitLimit(60));
+  if (!WaitFor(*Process, WaitLimit(60), [&] { return std::filesystem::exists(written); })) {
+    Failure = "KWin did not start its session: " + Process->Stderr();
     return;
   }
   for (const std::string& line : Lines(ReadFile(written)))
     if (line.starts_with("DISPLAY=") || line.starts_with("XAUTHORITY=")) XWayland.push_back(line);
+}
+
+// Debian 12 has no labwc: there the session cannot run, CI or not.
+void NestedDesktop::StartLabwc() {
+  if (RunCommand("command -v labwc >/dev/null || apt-cache show labwc >/dev/null 2>&1", 30)
+          .Status) {
+    Skip = "this release has no labwc package (Debian 12 has none)";
+    return;
+  }
+  if (Installed("labwc").empty()) return;
+  Wlroots.emplace(NestedWlroots::Labwc, Scaled(OutputWidth, Scale), Scaled(OutputHeight, Scale),
+                  Scale);
+  if (testing::Test::HasFatalFailure()) Failure = "labwc did not start: see above";
+  Output = Wlroots->Output;
 }
 
 namespace {
@@ -174,24 +247,40 @@ std::optional<std::pair<int, int>> Locate(const Image& grab, int grabWidth, int 
 
 }  // namespace
 
-std::optional<FramedPicture> FindFramedPicture(WindowId output, int scale, double seconds) {
+std::optional<FramedPicture> FindFramedPicture(WindowId output, double scale, double seconds) {
   const auto [grabWidth, grabHeight] = WindowSize(output);
-  const int width = 800 * scale, height = 600 * scale;
+  const int width = Scaled(800, scale), height = Scaled(600, scale);
   const Image reference = ReferenceImage(TMandelBrotSet(), width, height);
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  do {
+  // Where the previous grab showed the picture: a window that the compositor is still placing
+  // (seen: mutter moving it by a title bar's height, or a pixel, after it first showed) is found
+  // only once it stays put from one grab to the next.
+  std::pair<int, int> before{-1, -1};
+  while (true) {
     const Image grab = GrabWindow(output, grabWidth, grabHeight);
     const auto at = Locate(grab, grabWidth, grabHeight, reference, width, height);
-    if (!at) continue;
-    // The title bar: the rows above the picture (past a separating line of up to two pixels,
-    // which mutter draws) of the colour there, a quarter of the way along, where neither the
-    // title nor the buttons are.
-    const auto [x, y] = *at;
-    const int column = x + width / 4, separator = 2;
-    const auto pixel = [&](int row) { return grab[row * grabWidth + column]; };
-    int bar = separator;
-    while (y - bar - 1 >= 0 && Near(pixel(y - bar - 1), pixel(y - separator - 1), 8)) ++bar;
-    return FramedPicture{{output, static_cast<double>(scale), x, y}, bar > separator ? bar : 0};
-  } while (Clock::now() < deadline);
-  return std::nullopt;
+    const bool settled = at && *at == before;
+    before = at.value_or(std::pair(-1, -1));
+    if (settled) {
+      // The title bar: the rows above the picture (past a separating line of up to two pixels,
+      // which mutter draws) of the colour there, 50 units along, past any icon and short of the
+      // title and the buttons, and unlike the desktop beside the window in the same row, so that
+      // a frameless window on a plain desktop is told apart. The desktop is sampled 16 units
+      // to the side: past any frame border, and near enough that a shaded background (mutter's
+      // darkens towards the output's edges) has not changed much.
+      const auto [x, y] = *at;
+      const int column = x + Scaled(50, scale), separator = 2, aside = Scaled(16, scale);
+      const int desktop = x >= aside ? x - aside : std::min(x + width + aside, grabWidth - 1);
+      const auto pixel = [&](int row, int col) { return grab[row * grabWidth + col]; };
+      const auto framed = [&](int row) {
+        return Near(pixel(row, column), pixel(y - separator - 1, column), 8) &&
+               !Near(pixel(row, column), pixel(row, desktop), 8);
+      };
+      int bar = separator;
+      while (y - bar - 1 >= 0 && framed(y - bar - 1)) ++bar;
+      return FramedPicture{{output, scale, x, y}, bar > separator ? bar : 0};
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }

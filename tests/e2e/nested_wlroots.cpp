@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -49,7 +50,7 @@ std::function<bool(_XDisplay*, WindowId)> WindowOfSize(int width, int height) {
 
 }  // namespace
 
-NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight) {
+NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale) {
   const std::string program = Found(kind == Sway ? "sway" : "labwc");
   if (program.empty()) {
     Unavailable = kind == Sway ? "sway is not installed" : "labwc is not installed";
@@ -58,7 +59,7 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight) {
   if (kind == Sway)
     StartSway(program, outputWidth, outputHeight);
   else
-    StartLabwc(program, outputWidth, outputHeight);
+    StartLabwc(program, outputWidth, outputHeight, scale);
   if (testing::Test::HasFatalFailure()) Output = 0;
   if (Output == 0) return;
   // The compositor takes keyboard input through its output window, as from a window manager;
@@ -91,7 +92,8 @@ void NestedWlroots::StartSway(const std::string& program, int outputWidth, int o
 
 // labwc takes no output size in its configuration: its output starts at wlroots' default size and
 // is then resized as any Wayland output is.
-void NestedWlroots::StartLabwc(const std::string& program, int outputWidth, int outputHeight) {
+void NestedWlroots::StartLabwc(const std::string& program, int outputWidth, int outputHeight,
+                               double scale) {
   const std::string config = Runtime.Path + "/labwc";
   fs::create_directory(config);
   Start({program, "-C", config}, 1024, 768);
@@ -99,7 +101,8 @@ void NestedWlroots::StartLabwc(const std::string& program, int outputWidth, int 
   const std::string mode = std::to_string(outputWidth) + "x" + std::to_string(outputHeight);
   const CommandResult resized =
       RunCommand("WAYLAND_DISPLAY=" + Socket + " XDG_RUNTIME_DIR=" + Quoted(Runtime.Path) +
-                     " wlr-randr --output X11-1 --custom-mode " + mode + " 2>&1",
+                     " wlr-randr --output X11-1 --custom-mode " + mode + " --scale " +
+                     (std::ostringstream() << scale).str() + " 2>&1",
                  30);
   ASSERT_EQ(resized.Status, 0) << resized.Output;
   // The same X window takes the new size.

@@ -16,7 +16,8 @@ class NestedWlroots {
   enum Kind { Sway, Labwc };
   // The test fails when the compositor is installed but does not come up; Unavailable says why a
   // compositor that is not installed cannot run.
-  NestedWlroots(Kind kind, int outputWidth, int outputHeight);
+  // The output's size is in pixels; labwc's output takes the scale too (wlr-randr sets both).
+  NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale = 1);
 
   std::string Unavailable;
 
@@ -34,7 +35,7 @@ class NestedWlroots {
 
  private:
   void StartSway(const std::string& program, int outputWidth, int outputHeight);
-  void StartLabwc(const std::string& program, int outputWidth, int outputHeight);
+  void StartLabwc(const std::string& program, int outputWidth, int outputHeight, double scale);
   void Start(const std::vector<std::string>& command, int width, int height);
 
   std::string Socket;

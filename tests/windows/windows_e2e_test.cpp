@@ -164,7 +164,7 @@ TEST_F(DesktopAtScaleTwo, TheViewerComputesEveryPhysicalPixelAndZoomsAsAtScaleOn
 }
 
 TEST_F(WineViewer, CloseRequestEndsItWithStatusZero) {
-  EXPECT_GE(AgreementWith(Window, TMandelBrotSet()), MinimumAgreement)
+  EXPECT_GE(AgreementWith(Window, TMandelBrotSet(), WaitLimit(20)), MinimumAgreement)
       << "the viewer runs its frame loop";
   SendCloseRequest(Window);
   EXPECT_EQ(Viewer.WaitForExit(WineSeconds), 0);
@@ -234,7 +234,7 @@ class ShaderWithAWarning : public testing::Test {
     const WindowId window = viewer.WaitForWindow(WineSeconds);
     EXPECT_NE(window, 0u) << Ending(viewer) << viewer.Stderr();
     if (window == 0) return "";
-    EXPECT_GE(AgreementWith(window, TMandelBrotSet()), MinimumAgreement);
+    EXPECT_GE(AgreementWith(window, TMandelBrotSet(), WaitLimit(20)), MinimumAgreement);
     PressEscape(window);
     EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
     return viewer.Stdout();
