@@ -51,9 +51,14 @@ std::function<bool(_XDisplay*, WindowId)> WindowOfSize(int width, int height) {
 }  // namespace
 
 NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale) {
-  const std::string program = Found(kind == Sway ? "sway" : "labwc");
+  const std::string name = kind == Sway ? "sway" : "labwc";
+  const std::string program = Found(name.c_str());
   if (program.empty()) {
-    Unavailable = kind == Sway ? "sway is not installed" : "labwc is not installed";
+    // make test installs it wherever the release has it: missing there, the machine is wrong.
+    if (RunCommand("apt-cache show " + name + " >/dev/null 2>&1", 30).Status == 0)
+      ADD_FAILURE() << name << " is not installed, though this release has it";
+    else
+      Unavailable = "this release has no " + name + " package (Debian 12 has no labwc)";
     return;
   }
   if (kind == Sway)

@@ -14,8 +14,8 @@
 class NestedWlroots {
  public:
   enum Kind { Sway, Labwc };
-  // The test fails when the compositor is installed but does not come up; Unavailable says why a
-  // compositor that is not installed cannot run.
+  // The test fails when the compositor does not come up, or is not installed where the release
+  // has it; Unavailable says why it cannot run on a release that has no package of it.
   // The output's size is in pixels; labwc's output takes the scale too (wlr-randr sets both).
   NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale = 1);
 
