@@ -14,8 +14,25 @@ namespace platform {
 //   an event to its window over a second connection, which the server may read only after the
 //   window has gone as the program ends; and it answers other programs' windows (a drag source),
 //   which may go at any time.
+// - an error while the OpenGL window and context are made (see OpenGlRefusalCatch);
 // Every other error is Xlib's to report, which ends the program. Nothing to do on Windows.
 void HandleDisplayErrors();
+
+// While it lives, around the making of the OpenGL window and its context: an X error on an
+// extension's request there (GLX's: a server without indirect rendering refuses the context that
+// libGL falls back to when no driver loads, or when told to) means the display gives no OpenGL,
+// not the end of the program.
+class OpenGlRefusalCatch {
+ public:
+  OpenGlRefusalCatch();
+  ~OpenGlRefusalCatch();
+  OpenGlRefusalCatch(const OpenGlRefusalCatch&) = delete;
+  OpenGlRefusalCatch& operator=(const OpenGlRefusalCatch&) = delete;
+};
+
+// The X server's reason for refusing OpenGL, as Xlib words the first such error; empty while none
+// was caught (and always on Windows).
+const char* OpenGlRefusal();
 
 // For each request to quit: SDL makes one of a broken connection to the Wayland compositor too.
 // Where the window's Wayland connection has failed, ends the program as for a lost X display

@@ -6,4 +6,9 @@ void HandleDisplayErrors() {}
 
 void ExitIfDisplayLost(SDL_Window* /*window*/) {}
 
+OpenGlRefusalCatch::OpenGlRefusalCatch() = default;
+OpenGlRefusalCatch::~OpenGlRefusalCatch() = default;
+
+const char* OpenGlRefusal() { return ""; }
+
 }  // namespace platform

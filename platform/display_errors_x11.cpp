@@ -21,8 +21,20 @@ int ReportLostDisplay(Display* display) {
 
 XErrorHandler ReportError = nullptr;
 
-int IgnoreEventsToVanishedWindows(Display* display, XErrorEvent* error) {
+bool MakingOpenGlWindow = false;
+// Xlib's words for the first error of a refused OpenGL window; empty until then.
+char Refusal[160] = "";
+
+// Extensions' requests have major codes from 128 on; core X requests below.
+constexpr int FirstExtensionRequest = 128;
+
+int HandleError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  if (MakingOpenGlWindow && error->request_code >= FirstExtensionRequest) {
+    // XGetErrorText asks the server nothing, so it may be called here.
+    if (*Refusal == '\0') XGetErrorText(display, error->error_code, Refusal, sizeof Refusal);
+    return 0;
+  }
   return ReportError(display, error);
 }
 
@@ -33,7 +45,13 @@ void HandleDisplayErrors() {
   XSetIOErrorHandler(ReportLostDisplay);
   // SDL keeps the handler found at its start and puts it back before it closes its connections,
   // which is when an error about its last requests is read; so this one goes in first.
-  ReportError = XSetErrorHandler(IgnoreEventsToVanishedWindows);
+  ReportError = XSetErrorHandler(HandleError);
 }
+
+OpenGlRefusalCatch::OpenGlRefusalCatch() { MakingOpenGlWindow = true; }
+
+OpenGlRefusalCatch::~OpenGlRefusalCatch() { MakingOpenGlWindow = false; }
+
+const char* OpenGlRefusal() { return Refusal; }
 
 }  // namespace platform

@@ -24,10 +24,14 @@ namespace {
 // what failed on each.
 std::string WaylandFailure;
 
-[[noreturn]] void FailNoDisplay(const char* reason) {
+void ReportWaylandFailure() {
   if (!WaylandFailure.empty())
     std::fprintf(stderr, "mandelbrot-viewer: cannot open a window on Wayland: %s\n",
                  WaylandFailure.c_str());
+}
+
+[[noreturn]] void FailNoDisplay(const char* reason) {
+  ReportWaylandFailure();
   std::fprintf(stderr, "mandelbrot-viewer: cannot open a window%s: %s\n",
                WaylandFailure.empty() ? "" : " on X11", reason);
   SDL_Quit();
@@ -48,6 +52,17 @@ bool IsCurrentDriver(const char* name) {
 bool DriverRequested(const char* driver) {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return hint != nullptr && std::strstr(hint, driver) != nullptr;
+}
+
+// The display as its user names it.
+std::string DisplayName() {
+  const bool x11 = IsCurrentDriver("x11");
+  const char* name = std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY");
+  if (x11) return std::string("the X display ") + (name != nullptr ? name : "");
+  if (IsCurrentDriver("wayland"))
+    return std::string("the Wayland display ") +
+           (name != nullptr && *name != '\0' ? name : "wayland-0");
+  return std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
 }
 
 // The name of the menu entry, mandelbrot-viewer.desktop, by which the desktop knows the window:
@@ -83,9 +98,8 @@ SdlPlatform::~SdlPlatform() { CloseDisplay(); }
 void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/, int flags) {
   OpenWindow(width, height, depth, flags);
   // An OpenGL window that Wayland cannot give (no EGL for it, say) the session's X server may.
-  if ((Window == nullptr || GlContext == nullptr) && SwitchFromWaylandToX11())
-    OpenWindow(width, height, depth, flags);
-  if (Window == nullptr) FailNoDisplay(SDL_GetError());
+  if (!HasOpenGl() && SwitchFromWaylandToX11()) OpenWindow(width, height, depth, flags);
+  if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
   RefreshGeometry();
   PumpEvents();
@@ -93,8 +107,8 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   Input.ClearHits();
 }
 
-// Without a context the program carries on: its shader check then reports the missing support.
 void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
+  SDL_ClearError();
   RequestGlAttributes(flags);
   // Wayland and Windows scale the window through SDL; on X11 the window takes the desktop's
   // scale in pixels here, and the pointer is mapped back into units.
@@ -102,6 +116,7 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   Geometry.Units = {width, height};
   const int windowWidth = ScaledSize(width, scale), windowHeight = ScaledSize(height, scale);
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
+  const OpenGlRefusalCatch refusal;
   Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             windowWidth, windowHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
@@ -114,6 +129,24 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   }
   GlContext = SDL_GL_CreateContext(Window);
   if (GlContext != nullptr) SDL_GL_MakeCurrent(Window, GlContext);
+}
+
+bool SdlPlatform::HasOpenGl() const {
+  return Window != nullptr && GlContext != nullptr && *OpenGlRefusal() == '\0';
+}
+
+// The display works but gives no OpenGL (a server without GLX, one that refuses the indirect
+// context that libGL falls back to when no driver loads): the user learns why, and the program
+// carries on without a window or context, so that its shader check shows its warning box.
+void SdlPlatform::ReportNoOpenGl() {
+  // SDL's words where it failed, else the X server's (a refusal SDL did not notice).
+  const char* reason = Window != nullptr && GlContext != nullptr ? OpenGlRefusal() : SDL_GetError();
+  if (*reason == '\0') reason = "no OpenGL context";
+  ReportWaylandFailure();
+  std::fprintf(stderr, "mandelbrot-viewer: no OpenGL on %s: %s\n", DisplayName().c_str(), reason);
+  NoOpenGl = true;
+  // A window that can show nothing would only stand behind the box.
+  CloseWindow();
 }
 
 // Only where the program chose Wayland: a driver the user asked for stays.
@@ -233,6 +266,11 @@ void SdlPlatform::ShowWarning(const char* text) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     box.Data.window = nullptr;
     if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  }
+  // Without OpenGL and without a box the user has the line that says why, and a failure.
+  if (NoOpenGl) {
+    CloseDisplay();
+    std::exit(1);
   }
   // Where no dialog can be drawn (no X core fonts, say), the user still gets the message.
   std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);

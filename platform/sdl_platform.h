@@ -33,6 +33,8 @@ class SdlPlatform final : public Platform {
  private:
   void OpenWindow(int width, int height, int depth, int flags);
   [[nodiscard]] bool SwitchFromWaylandToX11();
+  [[nodiscard]] bool HasOpenGl() const;
+  void ReportNoOpenGl();
   void Handle(const SDL_Event& event);
   void PumpEvents();
   void CloseDisplay();
@@ -44,6 +46,7 @@ class SdlPlatform final : public Platform {
   bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
+  bool NoOpenGl = false;  // the display works but gives no OpenGL window or context
   int SwapInterval = -1;
   // The window as the program sees it, as the desktop sized it and as it is drawn.
   WindowGeometry Geometry;

@@ -4,12 +4,16 @@
 // one shows the window bare, with no title bar and no close box, and no error.
 #include <SDL_hints.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -34,32 +38,36 @@ void IgnoreRemoval(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/)
 
 enum class Compositor { Unreachable, DrawsFrames, LeavesFramesToClients };
 
-// How long the probe waits for the compositor's answer: one that has not answered by then is
-// taken as hung, as if none were there.
+// How long the probe waits to connect to the compositor and for its answer: one that has not
+// answered by then is taken as hung, as if none were there.
 constexpr int AnswerTimeoutMs = 1500;
 
 void NoteAnswer(void* answered, wl_callback* /*callback*/, uint32_t /*data*/) {
   *static_cast<bool*>(answered) = true;
 }
 
-// Waits until the compositor has answered everything asked before, within the time limit.
-bool WaitForAnswer(wl_display* display) {
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+// Waits until the compositor has answered everything asked before, until the deadline.
+bool WaitForAnswer(wl_display* display, Clock::time_point deadline) {
   bool answered = false;
   const wl_callback_listener listener{NoteAnswer};
   wl_callback* sync = wl_display_sync(display);
   wl_callback_add_listener(sync, &listener, &answered);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
   while (!answered) {
     if (wl_display_prepare_read(display) != 0) {
       if (wl_display_dispatch_pending(display) < 0) break;
       continue;
     }
     wl_display_flush(display);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const int left = MillisecondsLeft(deadline);
     pollfd connection{.fd = wl_display_get_fd(display), .events = POLLIN, .revents = 0};
-    if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) <= 0) {
+    if (left == 0 || poll(&connection, 1, left) <= 0) {
       wl_display_cancel_read(display);
       break;
     }
@@ -69,17 +77,58 @@ bool WaitForAnswer(wl_display* display) {
   return answered;
 }
 
-// A session's compositor names itself in WAYLAND_DISPLAY; without it, libwayland would try a
-// default socket and complain on standard error where there is none.
+// The compositor's socket as libwayland finds it: WAYLAND_DISPLAY, a path of its own or a name in
+// XDG_RUNTIME_DIR. Empty where there is none to try: no name (an empty one counts as none), or a
+// name without the folder, where libwayland would only complain on standard error.
+std::string CompositorSocketPath() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || *name == '\0') return {};
+  if (*name == '/') return name;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime != '/') return {};
+  return std::string(runtime) + "/" + name;
+}
+
+// A descriptor connected to the socket at the path, or -1. The connection is made without
+// blocking: a compositor that has hung with its queue of new connections full would otherwise hold
+// the viewer for ever; the queue is tried again until the deadline.
+int ConnectBefore(const std::string& path, Clock::time_point deadline) {
+  sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+  if (path.size() >= sizeof address.sun_path) return -1;
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  constexpr int RetryMs = 10;
+  for (;;) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      // libwayland expects a blocking descriptor, as it makes its own.
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (errno != EAGAIN || left == 0) break;
+    poll(nullptr, 0, std::min(RetryMs, left));
+  }
+  close(fd);
+  return -1;
+}
+
 Compositor ProbeCompositor() {
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) return Compositor::Unreachable;
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return Compositor::Unreachable;
+  const std::string path = CompositorSocketPath();
+  if (path.empty()) return Compositor::Unreachable;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
+  const int fd = ConnectBefore(path, deadline);
+  if (fd < 0) return Compositor::Unreachable;
+  wl_display* display = wl_display_connect_to_fd(fd);
+  if (display == nullptr) {
+    close(fd);
+    return Compositor::Unreachable;
+  }
   bool offersDecorations = false;
   const wl_registry_listener listener{NoteGlobal, IgnoreRemoval};
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &listener, &offersDecorations);
-  const bool answered = WaitForAnswer(display);
+  const bool answered = WaitForAnswer(display, deadline);
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
   if (!answered) return Compositor::Unreachable;

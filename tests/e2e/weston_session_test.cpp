@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,38 +175,93 @@ TEST(WaylandSession, WithoutOpenGlOnWaylandAndWithoutAnXServerEachDriverSaysWhat
   EXPECT_TRUE(lines[1].starts_with("mandelbrot-viewer: cannot open a window on X11: ")) << lines[1];
 }
 
-// A socket that takes connections and never answers, as a compositor that hangs.
-class SilentCompositor {
+// A compositor that has hung: its socket listens but nothing answers. With its queue of new
+// connections full, as a hung compositor's fills up with clients that keep trying, a connection is
+// not even taken.
+class HungCompositor {
  public:
-  SilentCompositor() {
+  explicit HungCompositor(bool queueFull) {
     sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
     (Runtime.Path + "/" + Name).copy(address.sun_path, sizeof address.sun_path - 1);
     if (bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(Socket, 8) != 0)
+        listen(Socket, queueFull ? 0 : 8) != 0)
       ADD_FAILURE() << "cannot listen on " << address.sun_path;
+    while (queueFull) {
+      const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        EXPECT_EQ(errno, EAGAIN) << "the queue is full";
+        close(client);
+        break;
+      }
+      Clients.push_back(client);
+    }
   }
-  ~SilentCompositor() { close(Socket); }
-  SilentCompositor(const SilentCompositor&) = delete;
-  SilentCompositor& operator=(const SilentCompositor&) = delete;
+  ~HungCompositor() {
+    for (const int client : Clients) close(client);
+    close(Socket);
+  }
+  HungCompositor(const HungCompositor&) = delete;
+  HungCompositor& operator=(const HungCompositor&) = delete;
 
-  TemporaryFolder Runtime{"silent-wayland"};
-  const std::string Name = "silent";
+  TemporaryFolder Runtime{"hung-wayland"};
+  const std::string Name = "hung";
 
  private:
   int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::vector<int> Clients;
 };
 
-TEST(WaylandSession, ACompositorThatNeverAnswersLeavesTheViewerToX11WithinSeconds) {
-  const SilentCompositor compositor;
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Starts the viewer and waits for its window on X11; returns how long it took, or a negative
+// number if it did not show.
+double SecondsToAWindowOnX11(ViewerLaunch launch) {
   const auto start = std::chrono::steady_clock::now();
-  ViewerProcess viewer({.Environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime.Path,
-                                        "WAYLAND_DISPLAY=" + compositor.Name, "SDL_VIDEODRIVER="}});
-  const WindowId window = viewer.WaitForWindow(8);
-  ASSERT_NE(window, 0u) << viewer.Stderr();
-  std::printf("the window on X11 after %.1f s\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  ViewerProcess viewer(std::move(launch));
+  const WindowId window = viewer.WaitForWindow(WaitLimit(20));
+  const double seconds = SecondsSince(start);
+  EXPECT_NE(window, 0u) << viewer.Stderr();
+  if (window == 0) return -1;
   ExpectReadyForInput(window);
   ExpectEscapeToEndIt(viewer, window);
+  return seconds;
+}
+
+// The viewer waits up to 1.5 s for a compositor, connection included, and then takes X11; a
+// compositor that has hung costs it no more than that on top of its own start.
+TEST(WaylandSession, AHungCompositorLeavesTheViewerToX11WithinItsOwnStartAndOneAndAHalfSeconds) {
+  const double ownStart = SecondsToAWindowOnX11({.Environment = {"WAYLAND_DISPLAY="}});
+  // Twice its own start and a quarter of a second for a busy machine; a limit of 3 s in place of
+  // 1.5 s would take at least 1.5 s more.
+  const double limit = 1.5 + 2 * ownStart + 0.25;
+  for (const bool queueFull : {false, true}) {
+    const HungCompositor compositor(queueFull);
+    const double seconds = SecondsToAWindowOnX11(
+        {.Environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime.Path,
+                         "WAYLAND_DISPLAY=" + compositor.Name, "SDL_VIDEODRIVER="}});
+    std::printf("queue %s: the window on X11 after %.2f s (its own start %.2f s)\n",
+                queueFull ? "full" : "open", seconds, ownStart);
+    EXPECT_GE(seconds, 1.5) << "the viewer waited for the compositor";
+    EXPECT_LT(seconds, limit) << (queueFull ? "queue full" : "queue open");
+  }
+}
+
+// An empty WAYLAND_DISPLAY names no compositor, and without XDG_RUNTIME_DIR there is no folder to
+// find a named one in: either way X11, without a word from libwayland.
+TEST(WaylandSession, NoCompositorNamedOrNoFolderForItMeansX11Quietly) {
+  const std::vector<std::vector<std::string>> settings = {
+      {"env", "-u", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=", VIEWER_PATH},
+      {"env", "-u", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-0", VIEWER_PATH}};
+  for (const auto& command : settings) {
+    ViewerProcess viewer({.Command = command, .Environment = {"SDL_VIDEODRIVER="}});
+    const WindowId window = viewer.WaitForWindow(WaitLimit(20));
+    ASSERT_NE(window, 0u) << viewer.Stderr();
+    ExpectReadyForInput(window);
+    ExpectEscapeToEndIt(viewer, window);
+    EXPECT_EQ(viewer.Stderr(), "") << command[3];
+  }
 }
 
 // A libdecor plugin that crashes as SDL loads it (on Weston, which leaves frames to libdecor)

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -63,19 +64,25 @@ Window FindTopLevel(Display* x, const std::function<bool(Window)>& match) {
   return found;
 }
 
-bool HasPid(Display* x, Window window, int pid) {
+// The window's process id (_NET_WM_PID); nothing where it carries none.
+std::optional<unsigned long> PidOf(Display* x, Window window) {
   const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
-  if (pidAtom == None) return false;
+  if (pidAtom == None) return {};
   Atom type;
   int format;
   unsigned long items, after;
   unsigned char* data = nullptr;
-  const bool match = XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                        &format, &items, &after, &data) == Success &&
-                     data != nullptr && items == 1 &&
-                     *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
+  std::optional<unsigned long> pid;
+  if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                         &after, &data) == Success &&
+      data != nullptr && items == 1)
+    pid = *reinterpret_cast<unsigned long*>(data);
   if (data != nullptr) XFree(data);
-  return match;
+  return pid;
+}
+
+bool HasPid(Display* x, Window window, int pid) {
+  return PidOf(x, window) == static_cast<unsigned long>(pid);
 }
 
 bool IsTransientFor(Display* x, Window window, Window owner) {
@@ -235,13 +242,22 @@ WindowId ViewerProcess::WaitForDialog(double seconds) {
 std::string ViewerProcess::Stdout() const { return ReadFile(OutPath); }
 std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
 
-PrivateXServer::PrivateXServer(const std::string& screen) {
+std::function<bool(Display*, WindowId)> MessageBoxTitled(const std::string& title) {
+  return [titled = WindowTitled(title)](Display* x, WindowId window) {
+    return titled(x, window) && !PidOf(x, window);
+  };
+}
+
+PrivateXServer::PrivateXServer(const std::string& screen,
+                               const std::vector<std::string>& arguments) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
   try {
     // Xvfb writes the display number it chose to descriptor 3. Terminated, it removes its socket
     // and lock file.
-    ProcessId = StartChild({.Command = {XVFB_LAUNCHER, screen},
+    std::vector<std::string> command = {XVFB_LAUNCHER, screen};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProcessId = StartChild({.Command = command,
                             .Environment = EnvironmentWith({}),
                             .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
                             .DeathSignal = SIGTERM});

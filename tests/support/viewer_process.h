@@ -38,6 +38,11 @@ std::function<bool(_XDisplay*, WindowId)> WindowOfClass(const std::string& windo
 std::function<bool(_XDisplay*, WindowId)> WindowTitled(const std::string& start, int width = 0,
                                                        int height = 0);
 
+// Recognises SDL's message box without a window of the viewer's to belong to: a top-level window
+// with the title that carries no process id, as SDL draws it from a child process (the viewer's
+// own window carries the viewer's).
+std::function<bool(_XDisplay*, WindowId)> MessageBoxTitled(const std::string& title);
+
 // A viewer run as a user runs it, on the test's X display, driven by real X input.
 class ViewerProcess {
  public:
@@ -85,8 +90,10 @@ class ViewerProcess {
 // An Xvfb of the test's own, which the test can stop while a viewer uses it.
 class PrivateXServer {
  public:
-  // Throws when Xvfb does not report a display within ten seconds.
-  explicit PrivateXServer(const std::string& screen = "1024x768x24");
+  // Throws when Xvfb does not report a display within ten seconds. The arguments go to Xvfb after
+  // the project's own (tools/xvfb).
+  explicit PrivateXServer(const std::string& screen = "1024x768x24",
+                          const std::vector<std::string>& arguments = {});
   ~PrivateXServer() { Stop(); }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
