@@ -119,11 +119,8 @@ Compositor ProbeCompositor() {
   const auto deadline = Clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
   const int fd = ConnectBefore(path, deadline);
   if (fd < 0) return Compositor::Unreachable;
-  wl_display* display = wl_display_connect_to_fd(fd);
-  if (display == nullptr) {
-    close(fd);
-    return Compositor::Unreachable;
-  }
+  wl_display* display = wl_display_connect_to_fd(fd);  // closes the descriptor if it fails
+  if (display == nullptr) return Compositor::Unreachable;
   bool offersDecorations = false;
   const wl_registry_listener listener{NoteGlobal, IgnoreRemoval};
   wl_registry* registry = wl_display_get_registry(display);

@@ -158,6 +158,36 @@ TEST(WaylandSession, WithoutOpenGlOnWaylandTheViewerFallsBackToX11) {
   ExpectEscapeToEndIt(viewer, window);
 }
 
+// Wayland asked for by name, and no OpenGL there (EGL finds no driver): the viewer says so in one
+// line; without zenity its box comes through the session's X server, where there is one, and OK
+// ends it with 0; with no X server either no box can show, and the line is all, with status 1.
+TEST(WaylandSession, WaylandAskedForWithoutOpenGlSaysSoAndShowsTheBoxWhereItCan) {
+  NestedWeston weston({1});
+  ASSERT_NE(weston.Output, 0u);
+  const TemporaryFolder noPrograms("no-zenity");
+  for (const bool xServer : {true, false}) {
+    const std::vector<std::string> noOpenGl = {"SDL_VIDEODRIVER=wayland",
+                                               "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent",
+                                               "PATH=" + noPrograms.Path};
+    std::vector<std::string> environment = weston.SessionEnvironment();  // no DISPLAY
+    environment.insert(environment.end(), noOpenGl.begin(), noOpenGl.end());
+    if (xServer) environment = SessionWithXServer(weston, noOpenGl);
+    ViewerProcess viewer(
+        {.Environment = environment, .IsMainWindow = MessageBoxTitled("Mandelbrot Viewer")});
+    if (xServer) {
+      const WindowId box = viewer.WaitForWindow();
+      ASSERT_NE(box, 0u) << viewer.Stderr();
+      ClickTheOkButton(box);
+    }
+    EXPECT_EQ(viewer.WaitForExit(), xServer ? 0 : 1) << viewer.Stderr();
+    const std::vector<std::string> lines = Lines(viewer.Stderr());
+    ASSERT_EQ(lines.size(), 1u) << viewer.Stderr();
+    EXPECT_TRUE(lines[0].starts_with("mandelbrot-viewer: no OpenGL on the Wayland display " +
+                                     weston.Socket + ": "))
+        << lines[0];
+  }
+}
+
 // Where Wayland gives no OpenGL window and there is no X server either, the user learns what
 // failed on each: one line for Wayland, one for X11.
 TEST(WaylandSession, WithoutOpenGlOnWaylandAndWithoutAnXServerEachDriverSaysWhatFailed) {
