@@ -23,16 +23,17 @@ struct WithoutShaders {
   bool NoOpenGl;
 };
 
-// Stands for a folder of drivers that holds none (a broken driver install).
-const TemporaryFolder EmptyDriverFolder("no-drivers");
-
 const WithoutShaders Displays[] = {
     {"AServerWithoutGlx", {"-extension", "GLX"}, {}, true},
     // As `ssh -X` users are told to start OpenGL programs; Xorg, like Xvfb, refuses indirect
     // contexts unless started with +iglx.
     {"IndirectRenderingRefusedByTheServer", {}, {"LIBGL_ALWAYS_INDIRECT=1"}, true},
-    // libGL then falls back to indirect rendering, which the server refuses.
-    {"NoDriverThatLoads", {}, {"LIBGL_DRIVERS_PATH=" + EmptyDriverFolder.Path}, true},
+    // A driver that cannot be loaded (a broken install): libGL falls back to indirect rendering,
+    // which the server refuses. (Mesa 25 has its drivers in one library: a LIBGL_DRIVERS_PATH
+    // that names an empty folder no longer keeps it from loading them.)
+    {"NoDriverThatLoads", {}, {"GALLIUM_DRIVER=nonexistent"}, true},
+    // Zink, OpenGL over Vulkan, needs DRI3, which Xvfb, like a remote X server, lacks.
+    {"ZinkWithoutDri3", {}, {"MESA_LOADER_DRIVER_OVERRIDE=zink"}, true},
     // Indirect rendering allowed: OpenGL 1.4, without the shader extensions.
     {"IndirectRenderingAllowed", {"+iglx"}, {"LIBGL_ALWAYS_INDIRECT=1"}, false},
 };
