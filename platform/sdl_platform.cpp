@@ -264,6 +264,9 @@ void SdlPlatform::ShowWarning(const char* text) {
     // Wayland screen's data read as X11's: the window gives way to the box.
     CloseWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With video closed SDL 2.32 tries only the boxes of the drivers the hint names, and the user
+    // may have named Wayland alone.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     box.Data.window = nullptr;
     if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
   }
