@@ -42,9 +42,22 @@ void PrintTo(const WithoutShaders& display, std::ostream* out) { *out << display
 
 class DisplayWithoutShaders : public testing::TestWithParam<WithoutShaders> {};
 
+// Whether the server still runs once glxinfo has asked it for OpenGL in the same set-up:
+// Xvfb 21.1.16 (Debian 13) crashes as it makes an indirect context, for glxinfo as for any program.
+bool SurvivesGlxinfo(const PrivateXServer& server, const std::vector<std::string>& environment) {
+  std::string variables;
+  for (const std::string& variable : environment) variables += Quoted(variable) + " ";
+  return RunCommand("env DISPLAY=" + server.Display + " " + variables +
+                    "glxinfo -B >/dev/null 2>&1; xdpyinfo -display " + server.Display +
+                    " >/dev/null 2>&1")
+             .Status == 0;
+}
+
 TEST_P(DisplayWithoutShaders, ShowsTheWarningBoxThatReturnEndsWithStatusZero) {
   const WithoutShaders& display = GetParam();
   PrivateXServer server("1024x768x24", display.ServerArguments);
+  if (!SurvivesGlxinfo(server, display.Environment))
+    GTEST_SKIP() << "this X server crashes when asked for OpenGL so, whatever program asks";
   const DisplayOverride lookThere(server.Display);
   std::vector<std::string> environment = {"DISPLAY=" + server.Display,
                                           "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
