@@ -9,6 +9,13 @@ unsigned char ToByte(float channel) {
   return static_cast<unsigned char>(std::lround(channel * 255.0f));
 }
 
+// The 8-bit channel rounded to the nearest level of a channel of the given bits.
+unsigned char AtBits(unsigned char channel, int bits) {
+  if (bits >= 8) return channel;
+  const int maximum = (1 << bits) - 1;
+  return static_cast<unsigned char>((channel * maximum + 127) / 255);
+}
+
 }  // namespace
 
 Rgb ReferenceColour(float cRe, float cIm, int maxIterations, float threshold) {
@@ -68,6 +75,14 @@ double ShareMatching(const Image& a, const Image& b) {
     same += std::abs(a[i].R - b[i].R) <= 1 && std::abs(a[i].G - b[i].G) <= 1 &&
             std::abs(a[i].B - b[i].B) <= 1;
   return static_cast<double>(same) / static_cast<double>(a.size());
+}
+
+Image AtPrecision(const Image& image, ChannelBits bits) {
+  Image result;
+  result.reserve(image.size());
+  for (const Rgb& pixel : image)
+    result.push_back({AtBits(pixel.R, bits.R), AtBits(pixel.G, bits.G), AtBits(pixel.B, bits.B)});
+  return result;
 }
 
 TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom) {

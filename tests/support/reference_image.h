@@ -21,6 +21,18 @@ Image ReferenceImage(const TMandelBrotSet& view, int width = 800, int height = 6
 // The share of pixels whose channels all differ by at most one step.
 double ShareMatching(const Image& a, const Image& b);
 
+// How many bits of each channel a window's pixels keep: 8 on a 24-bit display, 5-6-5 on a 16-bit
+// one, 10 on a 30-bit one.
+struct ChannelBits {
+  int R = 8, G = 8, B = 8;
+  bool operator==(const ChannelBits&) const = default;
+};
+
+// The image at a coarser precision: each 8-bit channel rounded to the nearest of the 2^bits levels
+// (0 to 2^bits - 1), so that ShareMatching then allows one level of that precision. Channels of 8
+// bits or more stay as they are.
+Image AtPrecision(const Image& image, ChannelBits bits);
+
 // The view that a click at pixel (x, y) of an 800 x 600 window leads to, worked out here rather
 // than by the viewer's zoom code: the clicked point becomes the centre and both extents are
 // divided by zoom (2 for a left click, 0.5 for a right click).

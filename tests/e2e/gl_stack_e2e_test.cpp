@@ -1,0 +1,137 @@
+// The built viewer on the OpenGL stacks and X servers that users have beside Mesa's llvmpipe on a
+// local 24-bit display: virgl, the OpenGL of QEMU/KVM guests with virtio-gpu and of Chromebooks'
+// Linux; zink, OpenGL over Vulkan (here over lavapipe, Mesa's CPU Vulkan driver), as Mesa runs on
+// NVIDIA's open Vulkan driver; 16- and 30-bit X servers; and a display reached over TCP without
+// shared memory, as `ssh -X` forwards it. Each case has an X server of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e_checks.h"
+#include "shell.h"
+#include "viewer_process.h"
+
+namespace {
+
+struct GlStack {
+  const char* Name;
+  int Depth;                             // the X server's
+  bool OverTcp;                          // the viewer reaches its server at 127.0.0.1:N
+  bool Virgl;                            // the viewer draws through a virgl_test_server of its own
+  std::vector<std::string> Environment;  // the viewer's
+  std::string Renderer;                  // what glxinfo's renderer string starts with, but virgl's
+  ChannelBits WindowBits;                // what the viewer's window keeps of each channel
+};
+
+// Xvfb offers no DRI3, without which zink draws only through Mesa's software path to the window.
+const std::vector<std::string> Zink = {"MESA_LOADER_DRIVER_OVERRIDE=zink",
+                                       "LIBGL_ALWAYS_SOFTWARE=1"};
+
+const GlStack Stacks[] = {
+    {"Virgl", 24, false, true, {"GALLIUM_DRIVER=virpipe"}, "", {8, 8, 8}},
+    {"ZinkOnLavapipe", 24, false, false, Zink, "zink", {8, 8, 8}},
+    {"Depth16", 16, false, false, {}, "llvmpipe", {5, 6, 5}},
+    {"Depth30", 30, false, false, {}, "llvmpipe", {10, 10, 10}},
+    {"OverTcpWithoutSharedMemory", 24, true, false, {}, "llvmpipe", {8, 8, 8}},
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const GlStack& stack, std::ostream* out) { *out << stack.Name; }
+
+// virgl's renderer as a virtual machine's host runs it for its guest, drawing with the host's
+// OpenGL (EGL without a window system), on a socket in a private folder. It forks a process for
+// each program that connects.
+class VirglServer {
+ public:
+  VirglServer()
+      : Process(ViewerLaunch{.Command = {VIRGL_TEST_SERVER_PATH, "--use-egl-surfaceless",
+                                         "--socket-path=" + Folder.Path + "/.virgl_test"}}) {
+    EXPECT_TRUE(WaitForSocket(Process, Folder.Path + "/.virgl_test", 20)) << Process.Stderr();
+  }
+
+  // Mesa's virpipe driver connects to /tmp/.virgl_test; Mesa 22.3 (Debian 12) reads no variable
+  // that names another socket. So the program runs in a mount namespace of its own in which the
+  // server's folder is /tmp (X11's socket is reached in the abstract namespace all the same).
+  std::vector<std::string> ClientCommand(const std::string& program) const {
+    return {"unshare",   "--mount", "sh", "-c", "mount --bind \"$0\" /tmp && exec \"$@\"",
+            Folder.Path, program};
+  }
+
+  // Whether it has forked a process for a program that connected.
+  bool ServesAProgram() const {
+    const std::string pid = std::to_string(Process.Pid());
+    return !ReadFile("/proc/" + pid + "/task/" + pid + "/children").empty();
+  }
+
+ private:
+  TemporaryFolder Folder{"virgl"};
+  ViewerProcess Process;
+};
+
+// The command line that runs the command with the environment entries.
+std::string WithEnvironment(const std::vector<std::string>& environment,
+                            const std::string& command) {
+  std::string line = "env";
+  for (const std::string& entry : environment) line += " " + Quoted(entry);
+  return line + " " + command;
+}
+
+class OtherGlStack : public testing::TestWithParam<GlStack> {};
+
+TEST_P(OtherGlStack, ShowsTheSetZoomsInOnALeftClickAndEndsOnEscape) {
+  const GlStack& stack = GetParam();
+  // Over TCP, MIT-SHM cannot work: the server's end of the shared memory is on another machine.
+  PrivateXServer server("1024x768x" + std::to_string(stack.Depth),
+                        stack.OverTcp
+                            ? std::vector<std::string>{"-listen", "tcp", "-extension", "MIT-SHM"}
+                            : std::vector<std::string>{});
+  const DisplayOverride lookThere(server.Display);
+  std::vector<std::string> environment = stack.Environment;
+  if (stack.OverTcp) {
+    environment.push_back("DISPLAY=127.0.0.1" + server.Display);
+    const CommandResult xdpyinfo = RunCommand(WithEnvironment(environment, "xdpyinfo"), 60);
+    ASSERT_EQ(xdpyinfo.Status, 0) << "the display answers over TCP";
+    EXPECT_EQ(xdpyinfo.Output.find("MIT-SHM"), std::string::npos) << xdpyinfo.Output;
+  }
+  std::optional<VirglServer> virgl;
+  ViewerLaunch launch{.Environment = environment};
+  if (stack.Virgl) {
+    launch.Command = virgl.emplace().ClientCommand(VIEWER_PATH);
+  } else {
+    // glxinfo, started with the viewer's environment, names the driver that the viewer draws
+    // with. (On virpipe glxinfo fails: its window is never mapped, and Mesa cannot read it back.)
+    const std::string glxinfo =
+        RunCommand(WithEnvironment(environment, "glxinfo -B 2>&1"), 60).Output;
+    ASSERT_NE(glxinfo.find("OpenGL renderer string: " + stack.Renderer), std::string::npos)
+        << glxinfo;
+  }
+
+  ViewerProcess viewer(launch);
+  const WindowId window = viewer.WaitForWindow();
+  ASSERT_NE(window, 0u) << viewer.Stderr();
+  // Only the viewer can reach the server's private socket.
+  if (virgl) {
+    EXPECT_TRUE(virgl->ServesAProgram()) << "the viewer draws through virgl";
+  }
+  const ChannelBits bits = WindowChannelBits(window);
+  EXPECT_EQ(bits, stack.WindowBits) << bits.R << "-" << bits.G << "-" << bits.B;
+
+  const Picture picture(window);
+  Focus(window);
+  const double initial = AgreementWith(picture, TMandelBrotSet(), WaitLimit(20));
+  EXPECT_GE(initial, MinimumAgreement) << "initial view";
+  const TMandelBrotSet zoomed =
+      ExpectAClickAtPixelToZoomAt(picture, TMandelBrotSet(), 1, 300, 200, 300, 200);
+  std::printf("%s: %.2f%% of the initial view's pixels agree, %.2f%% after the click\n", stack.Name,
+              100 * initial, 100 * AgreementWith(picture, zoomed, 0));
+  ExpectEscapeToEndIt(viewer, window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, OtherGlStack, testing::ValuesIn(Stacks),
+                         [](const auto& stack) { return std::string(stack.param.Name); });
+
+}  // namespace
