@@ -9,11 +9,9 @@ unsigned char ToByte(float channel) {
   return static_cast<unsigned char>(std::lround(channel * 255.0f));
 }
 
-// The 8-bit channel rounded to the nearest level of a channel of the given bits.
-unsigned char AtBits(unsigned char channel, int bits) {
-  if (bits >= 8) return channel;
-  const int maximum = (1 << bits) - 1;
-  return static_cast<unsigned char>((channel * maximum + 127) / 255);
+// The 8-bit channel with only its top bits kept.
+unsigned char TopBits(unsigned char channel, int bits) {
+  return bits >= 8 ? channel : static_cast<unsigned char>(channel & (0xff << (8 - bits)));
 }
 
 }  // namespace
@@ -81,7 +79,8 @@ Image AtPrecision(const Image& image, ChannelBits bits) {
   Image result;
   result.reserve(image.size());
   for (const Rgb& pixel : image)
-    result.push_back({AtBits(pixel.R, bits.R), AtBits(pixel.G, bits.G), AtBits(pixel.B, bits.B)});
+    result.push_back(
+        {TopBits(pixel.R, bits.R), TopBits(pixel.G, bits.G), TopBits(pixel.B, bits.B)});
   return result;
 }
 

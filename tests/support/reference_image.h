@@ -28,8 +28,10 @@ struct ChannelBits {
   bool operator==(const ChannelBits&) const = default;
 };
 
-// The image at a coarser precision: each 8-bit channel rounded to the nearest of the 2^bits levels
-// (0 to 2^bits - 1), so that ShareMatching then allows one level of that precision. Channels of 8
+// The image at a window's coarser precision. A 16-bit window keeps the top 5, 6 and 5 bits of
+// the 8-bit colours the driver computes (Mesa's llvmpipe: the same levels as the reference's top
+// bits on 99.96% of pixels), so each channel keeps only its top bits, and ShareMatching then asks
+// for the same level: one level's tolerance would pass errors of 8 steps of 8 bits. Channels of 8
 // bits or more stay as they are.
 Image AtPrecision(const Image& image, ChannelBits bits);
 
