@@ -31,6 +31,10 @@ struct GlStack {
 const std::vector<std::string> Zink = {"MESA_LOADER_DRIVER_OVERRIDE=zink",
                                        "LIBGL_ALWAYS_SOFTWARE=1"};
 
+// A display as `ssh -X` forwards it: over TCP, where MIT-SHM cannot work (the server's end of
+// the shared memory would be on another machine).
+const std::vector<std::string> TcpWithoutSharedMemory = {"-listen", "tcp", "-extension", "MIT-SHM"};
+
 const GlStack Stacks[] = {
     {"Virgl", 24, false, true, {"GALLIUM_DRIVER=virpipe"}, "", {8, 8, 8}},
     {"ZinkOnLavapipe", 24, false, false, Zink, "zink", {8, 8, 8}},
@@ -84,11 +88,8 @@ class OtherGlStack : public testing::TestWithParam<GlStack> {};
 
 TEST_P(OtherGlStack, ShowsTheSetZoomsInOnALeftClickAndEndsOnEscape) {
   const GlStack& stack = GetParam();
-  // Over TCP, MIT-SHM cannot work: the server's end of the shared memory is on another machine.
   PrivateXServer server("1024x768x" + std::to_string(stack.Depth),
-                        stack.OverTcp
-                            ? std::vector<std::string>{"-listen", "tcp", "-extension", "MIT-SHM"}
-                            : std::vector<std::string>{});
+                        stack.OverTcp ? TcpWithoutSharedMemory : std::vector<std::string>{});
   const DisplayOverride lookThere(server.Display);
   std::vector<std::string> environment = stack.Environment;
   if (stack.OverTcp) {
