@@ -114,10 +114,6 @@ TEST_P(OtherGlStack, ShowsTheSetZoomsInOnALeftClickAndEndsOnEscape) {
   ViewerProcess viewer(launch);
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
-  // Only the viewer can reach the server's private socket.
-  if (virgl) {
-    EXPECT_TRUE(virgl->ServesAProgram()) << "the viewer draws through virgl";
-  }
   const ChannelBits bits = WindowChannelBits(window);
   EXPECT_EQ(bits, stack.WindowBits) << bits.R << "-" << bits.G << "-" << bits.B;
 
@@ -125,6 +121,10 @@ TEST_P(OtherGlStack, ShowsTheSetZoomsInOnALeftClickAndEndsOnEscape) {
   Focus(window);
   const double initial = AgreementWith(picture, TMandelBrotSet(), WaitLimit(20));
   EXPECT_GE(initial, MinimumAgreement) << "initial view";
+  // Only the viewer can reach the server's private socket.
+  if (virgl) {
+    EXPECT_TRUE(virgl->ServesAProgram()) << "the viewer draws through virgl";
+  }
   const TMandelBrotSet zoomed =
       ExpectAClickAtPixelToZoomAt(picture, TMandelBrotSet(), 1, 300, 200, 300, 200);
   std::printf("%s: %.2f%% of the initial view's pixels agree, %.2f%% after the click\n", stack.Name,
