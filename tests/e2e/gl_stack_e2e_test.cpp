@@ -53,16 +53,14 @@ class VirglServer {
  public:
   VirglServer()
       : Process(ViewerLaunch{.Command = {VIRGL_TEST_SERVER_PATH, "--use-egl-surfaceless",
-                                         "--socket-path=" + Folder.Path + "/.virgl_test"}}) {
-    EXPECT_TRUE(WaitForSocket(Process, Folder.Path + "/.virgl_test", 20)) << Process.Stderr();
+                                         "--socket-path=" + Socket}}) {
+    EXPECT_TRUE(WaitForSocket(Process, Socket, 20)) << Process.Stderr();
   }
 
-  // Mesa's virpipe driver connects to /tmp/.virgl_test; Mesa 22.3 (Debian 12) reads no variable
-  // that names another socket. So the program runs in a mount namespace of its own in which the
-  // server's folder is /tmp (X11's socket is reached in the abstract namespace all the same).
-  std::vector<std::string> ClientCommand(const std::string& program) const {
-    return {"unshare",   "--mount", "sh", "-c", "mount --bind \"$0\" /tmp && exec \"$@\"",
-            Folder.Path, program};
+  // What a program that draws with Mesa's virpipe driver needs in its environment to reach the
+  // socket (Mesa 22.3 through the redirection that LD_PRELOAD loads).
+  std::vector<std::string> ClientEnvironment() const {
+    return {"VTEST_SOCKET_NAME=" + Socket, "LD_PRELOAD=" VIRGL_SOCKET_REDIRECT};
   }
 
   // Whether it has forked a process for a program that connected.
@@ -73,6 +71,7 @@ class VirglServer {
 
  private:
   TemporaryFolder Folder{"virgl"};
+  const std::string Socket = Folder.Path + "/socket";
   ViewerProcess Process;
 };
 
@@ -99,9 +98,9 @@ TEST_P(OtherGlStack, ShowsTheSetZoomsInOnALeftClickAndEndsOnEscape) {
     EXPECT_EQ(xdpyinfo.Output.find("MIT-SHM"), std::string::npos) << xdpyinfo.Output;
   }
   std::optional<VirglServer> virgl;
-  ViewerLaunch launch{.Environment = environment};
   if (stack.Virgl) {
-    launch.Command = virgl.emplace().ClientCommand(VIEWER_PATH);
+    for (const std::string& entry : virgl.emplace().ClientEnvironment())
+      environment.push_back(entry);
   } else {
     // glxinfo, started with the viewer's environment, names the driver that the viewer draws
     // with. (On virpipe glxinfo fails: its window is never mapped, and Mesa cannot read it back.)
@@ -111,7 +110,7 @@ TEST_P(OtherGlStack, ShowsTheSetZoomsInOnALeftClickAndEndsOnEscape) {
         << glxinfo;
   }
 
-  ViewerProcess viewer(launch);
+  ViewerProcess viewer({.Environment = environment});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
   const ChannelBits bits = WindowChannelBits(window);
