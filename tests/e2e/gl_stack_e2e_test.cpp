@@ -23,7 +23,7 @@ struct GlStack {
   bool OverTcp;                          // the viewer reaches its server at 127.0.0.1:N
   bool Virgl;                            // the viewer draws through a virgl_test_server of its own
   std::vector<std::string> Environment;  // the viewer's
-  std::string Renderer;                  // what glxinfo's renderer string starts with, but virgl's
+  std::string Renderer;                  // what glxinfo's renderer string starts with (not virgl)
   ChannelBits WindowBits;                // what the viewer's window keeps of each channel
 };
 
@@ -51,6 +51,7 @@ void PrintTo(const GlStack& stack, std::ostream* out) { *out << stack.Name; }
 // each program that connects.
 class VirglServer {
  public:
+  // With a space before it, virglrenderer 0.10.4 takes the path for a file of commands to replay.
   VirglServer()
       : Process(ViewerLaunch{.Command = {VIRGL_TEST_SERVER_PATH, "--use-egl-surfaceless",
                                          "--socket-path=" + Socket}}) {
