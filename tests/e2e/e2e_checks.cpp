@@ -12,8 +12,13 @@
 double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
   const int width = static_cast<int>(std::lround(800 * picture.Scale));
   const int height = static_cast<int>(std::lround(600 * picture.Scale));
-  const auto grab = [&] { return GrabWindow(picture.Window, width, height, picture.X, picture.Y); };
-  const Image expected = ReferenceImage(view, width, height);
+  // Where the window keeps fewer than 8 bits a channel (5-6-5 on a 16-bit display), its pixels
+  // and the reference are both compared at its precision.
+  const ChannelBits bits = WindowChannelBits(picture.Window);
+  const auto grab = [&] {
+    return AtPrecision(GrabWindow(picture.Window, width, height, picture.X, picture.Y), bits);
+  };
+  const Image expected = AtPrecision(ReferenceImage(view, width, height), bits);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   double best = 0;
   while (true) {

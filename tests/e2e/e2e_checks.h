@@ -38,7 +38,8 @@ struct Picture {
 
 // How well the window shows the view: the lower agreement of two grabs about 100 ms apart with
 // the view's reference image, so that a view which only flashes past does not count. Grabs again
-// until they agree or the time runs out, pausing between grabs, and returns the best pair's.
+// until they agree or the time runs out, pausing between grabs, and returns the best pair's. A
+// window with fewer than 8 bits a channel is compared at its precision (see AtPrecision).
 double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds);
 
 // Gives the window the keyboard focus and expects it to show the initial view: from then on the

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -19,17 +16,6 @@ std::string WriteConfiguration(const std::string& folder, const std::vector<int>
     file << "[output]\nname=X" << i + 1 << "\nmode=800x600\nscale=" << scales[i] << "\n"
          << (i + 1 == scales.size() ? "app-ids=mandelbrot-viewer\n" : "");
   return config;
-}
-
-// Whether the compositor's socket appeared before the time ran out or the compositor ended.
-bool WaitForSocket(ViewerProcess& compositor, const std::string& path, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  struct stat status {};
-  while (compositor.Running() && std::chrono::steady_clock::now() < deadline) {
-    if (stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 }  // namespace

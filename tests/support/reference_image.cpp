@@ -9,6 +9,11 @@ unsigned char ToByte(float channel) {
   return static_cast<unsigned char>(std::lround(channel * 255.0f));
 }
 
+// The 8-bit channel with only its top bits kept.
+unsigned char TopBits(unsigned char channel, int bits) {
+  return bits >= 8 ? channel : static_cast<unsigned char>(channel & (0xff << (8 - bits)));
+}
+
 }  // namespace
 
 Rgb ReferenceColour(float cRe, float cIm, int maxIterations, float threshold) {
@@ -68,6 +73,15 @@ double ShareMatching(const Image& a, const Image& b) {
     same += std::abs(a[i].R - b[i].R) <= 1 && std::abs(a[i].G - b[i].G) <= 1 &&
             std::abs(a[i].B - b[i].B) <= 1;
   return static_cast<double>(same) / static_cast<double>(a.size());
+}
+
+Image AtPrecision(const Image& image, ChannelBits bits) {
+  Image result;
+  result.reserve(image.size());
+  for (const Rgb& pixel : image)
+    result.push_back(
+        {TopBits(pixel.R, bits.R), TopBits(pixel.G, bits.G), TopBits(pixel.B, bits.B)});
+  return result;
 }
 
 TMandelBrotSet ViewAfterClick(const TMandelBrotSet& view, int x, int y, double zoom) {

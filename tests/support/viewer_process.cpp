@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -248,16 +250,25 @@ std::function<bool(Display*, WindowId)> MessageBoxTitled(const std::string& titl
   };
 }
 
-PrivateXServer::PrivateXServer(const std::string& screen,
-                               const std::vector<std::string>& arguments) {
+bool WaitForSocket(ViewerProcess& server, const std::string& path, double seconds) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  struct stat status {};
+  while (server.Running() && Clock::now() < deadline) {
+    if (stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+PrivateXServer::PrivateXServer(const std::string& screen, const std::vector<std::string>& options) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
   try {
     // Xvfb writes the display number it chose to descriptor 3. Terminated, it removes its socket
     // and lock file.
     std::vector<std::string> command = {XVFB_LAUNCHER, screen};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ProcessId = StartChild({.Command = command,
+    command.insert(command.end(), options.begin(), options.end());
+    ProcessId = StartChild({.Command = std::move(command),
                             .Environment = EnvironmentWith({}),
                             .Descriptors = {{1, -1}, {2, -1}, {3, pipeFds[1]}},
                             .DeathSignal = SIGTERM});
@@ -370,6 +381,18 @@ std::pair<int, int> WindowSize(WindowId window) {
   return {attributes.width, attributes.height};
 }
 
+namespace {
+
+// The channel that the mask selects, rounded from its width to 8 bits.
+unsigned char Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const unsigned long maximum = mask >> shift, value = (pixel & mask) >> shift;
+  return static_cast<unsigned char>((value * 255 + maximum / 2) / maximum);
+}
+
+}  // namespace
+
 Image GrabWindow(WindowId window, int width, int height, int x, int y) {
   XConnection display;
   XImage* image = XGetImage(display.X, window, x, y, width, height, AllPlanes, ZPixmap);
@@ -379,10 +402,19 @@ Image GrabWindow(WindowId window, int width, int height, int x, int y) {
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) {
       const unsigned long p = XGetPixel(image, column, row);
-      pixels.push_back({static_cast<unsigned char>((p & image->red_mask) >> 16),
-                        static_cast<unsigned char>((p & image->green_mask) >> 8),
-                        static_cast<unsigned char>(p & image->blue_mask)});
+      pixels.push_back({Channel(p, image->red_mask), Channel(p, image->green_mask),
+                        Channel(p, image->blue_mask)});
     }
   XDestroyImage(image);
   return pixels;
+}
+
+ChannelBits WindowChannelBits(WindowId window) {
+  XConnection display;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display.X, window, &attributes))
+    throw std::runtime_error("cannot read the window's visual");
+  const Visual& visual = *attributes.visual;
+  return {std::popcount(visual.red_mask), std::popcount(visual.green_mask),
+          std::popcount(visual.blue_mask)};
 }

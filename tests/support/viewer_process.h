@@ -87,13 +87,17 @@ class ViewerProcess {
   std::string ErrPath;
 };
 
+// Whether a server started as a ViewerProcess (a compositor, a renderer) made its socket at the
+// path before the time ran out or it ended.
+bool WaitForSocket(ViewerProcess& server, const std::string& path, double seconds);
+
 // An Xvfb of the test's own, which the test can stop while a viewer uses it.
 class PrivateXServer {
  public:
-  // Throws when Xvfb does not report a display within ten seconds. The arguments go to Xvfb after
-  // the project's own (tools/xvfb).
+  // Options follow tools/xvfb's own and win over them ("-listen", "tcp"). Throws when Xvfb does
+  // not report a display within ten seconds.
   explicit PrivateXServer(const std::string& screen = "1024x768x24",
-                          const std::vector<std::string>& arguments = {});
+                          const std::vector<std::string>& options = {});
   ~PrivateXServer() { Stop(); }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -158,5 +162,9 @@ void SendDragFromAVanishedSource(WindowId window);
 // The size of a window in pixels.
 std::pair<int, int> WindowSize(WindowId window);
 
-// The window's client-area pixels, top row first; from (x, y) on, where given.
+// The window's client-area pixels, top row first; from (x, y) on, where given. Channels of other
+// widths than 8 bits (5-6-5 at depth 16, 10 bits at depth 30) are scaled to 8 bits.
 Image GrabWindow(WindowId window, int width, int height, int x = 0, int y = 0);
+
+// How many bits of each channel the window's pixels keep (its visual's masks).
+ChannelBits WindowChannelBits(WindowId window);
