@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 
 namespace {
 
@@ -19,15 +18,6 @@ Sample SampleAt(int shown, int shownLength, int drawnLength) {
   const double below = std::floor(at);
   const int first = std::clamp(static_cast<int>(below), 0, drawnLength - 1);
   return {first, std::min(first + 1, drawnLength - 1), at - below};
-}
-
-int Steps(const Rgb& a, const Rgb& b) {
-  return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
-}
-
-bool Within(const Rgb& a, const Rgb& b, int steps) {
-  return std::abs(a.R - b.R) <= steps && std::abs(a.G - b.G) <= steps &&
-         std::abs(a.B - b.B) <= steps;
 }
 
 }  // namespace
@@ -54,18 +44,4 @@ Image ShrunkReference(const TMandelBrotSet& view, int drawnWidth, int drawnHeigh
     }
   }
   return shown;
-}
-
-double DetailAgreement(const Image& grab, const Image& expected, int width, int height) {
-  std::size_t detail = 0, matching = 0;
-  for (int y = 0; y + 1 < height; ++y)
-    for (int x = 0; x + 1 < width; ++x) {
-      const std::size_t at = std::size_t(y) * width + x;
-      if (Steps(expected[at], expected[at + 1]) <= 24 &&
-          Steps(expected[at], expected[at + width]) <= 24)
-        continue;
-      ++detail;
-      matching += Within(grab[at], expected[at], 2);
-    }
-  return detail == 0 ? 0 : static_cast<double>(matching) / static_cast<double>(detail);
 }

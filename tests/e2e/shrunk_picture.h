@@ -11,10 +11,3 @@
 // its centre, weighted by distance).
 Image ShrunkReference(const TMandelBrotSet& view, int drawnWidth, int drawnHeight, int shownWidth,
                       int shownHeight);
-
-// How well a grab of the shown picture matches the expected picture on its detail, where a view
-// one unit off differs: of the expected picture's pixels whose colour differs from their right or
-// lower neighbour's by more than 24 steps over the three channels, the share that the grab shows
-// within 2 steps in each channel. Plain agreement over all pixels separates the views too little
-// (the smooth regions agree whatever the view).
-double DetailAgreement(const Image& grab, const Image& expected, int width, int height);
