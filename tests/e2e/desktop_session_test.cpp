@@ -151,14 +151,18 @@ double ShrunkAgreementWith(const Picture& picture, double scale, const TMandelBr
 }
 
 // A click of the button (1 left, 3 right) at pixel (x, y) of the shrunk picture must zoom the view
-// before at the unit the viewer was told, which its log must show (nothing is assumed here), and
-// the picture then show that view and not the view of a unit beside it. Returns that view.
+// before at the unit the viewer was told, which its log must show (nothing is assumed here) and
+// which must be the unit the pixel shows (mutter tells it exactly), and the picture then show
+// that view and not the view of a unit beside it. Returns that view.
 TMandelBrotSet ExpectAShrunkClickToZoomAtTheToldUnit(ViewerProcess& viewer, const Picture& picture,
                                                      double scale, const TMandelBrotSet& before,
                                                      int button, int x, int y) {
   const auto told = LoggedUnit(viewer, picture, x, y);
   EXPECT_TRUE(told.has_value()) << "no pointer motion logged for pixel (" << x << ", " << y << ")";
   if (!told) return before;
+  EXPECT_EQ(*told,
+            std::pair(static_cast<int>(x / picture.Scale), static_cast<int>(y / picture.Scale)))
+      << "the unit told for pixel (" << x << ", " << y << ")";
   Xdotool("click " + std::to_string(button));
   const double zoom = button == 1 ? 2 : 0.5;
   const char* way = button == 1 ? "in" : "out";
