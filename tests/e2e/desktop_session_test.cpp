@@ -4,10 +4,12 @@
 // zoom where it is clicked, and end with status 0 on Escape and on its close box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "e2e_checks.h"
 #include "nested_desktop.h"
+#include "shrunk_picture.h"
 #include "viewer_process.h"
 
 namespace {
@@ -26,6 +29,9 @@ struct Session {
   std::vector<std::string> Environment = {};  // what the session's programs see besides
   const char* Name;
 };
+
+// Names the session in a failing case's message.
+void PrintTo(const Session& session, std::ostream* out) { *out << session.Name; }
 
 // The close box is the last button of the title bar, at its right end: as wide as the bar is
 // high or wider, so the point half the bar's height in from the end lies on it.
@@ -71,9 +77,10 @@ void WakePointerMotionOfMutter(const Session& session, const Picture& picture) {
 // there (KWin 5.27 rounds it to whole units: pixel 601 at scale 2 came as 301.0; KWin 6.3 draws
 // the window on whole device pixels but not the pointer: the first pixel of unit 200 at 1.25 came
 // as 199.797), so the viewer must zoom at the unit it is told, read in the Wayland messages it
-// logs (WAYLAND_DEBUG=1): the position SDL truncates to units. Through XWayland nothing is logged,
-// and the unit is the one the pixel is drawn in.
-std::pair<int, int> ToldUnit(ViewerProcess& viewer, const Picture& picture, int x, int y) {
+// logs (WAYLAND_DEBUG=1): the position SDL truncates to units. Moves the pointer over pixel
+// (x, y) of the picture; nothing where no motion is logged (through XWayland).
+std::optional<std::pair<int, int>> LoggedUnit(ViewerProcess& viewer, const Picture& picture, int x,
+                                              int y) {
   const std::regex motion(R"(wl_pointer[@#][0-9]+\.motion\([0-9]+, (-?[0-9.]+), (-?[0-9.]+)\))");
   const auto motions = [&] {
     const std::string log = viewer.Stderr();
@@ -90,9 +97,15 @@ std::pair<int, int> ToldUnit(ViewerProcess& viewer, const Picture& picture, int 
   auto told = motions();
   for (; told.size() == before && std::chrono::steady_clock::now() < deadline; told = motions())
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (told.size() == before)
-    return {static_cast<int>(x / picture.Scale), static_cast<int>(y / picture.Scale)};
-  return {static_cast<int>(told.back().first), static_cast<int>(told.back().second)};
+  if (told.size() == before) return std::nullopt;
+  return std::pair(static_cast<int>(told.back().first), static_cast<int>(told.back().second));
+}
+
+// The unit logged, or through XWayland, which logs none, the unit the pixel is drawn in.
+std::pair<int, int> ToldUnit(ViewerProcess& viewer, const Picture& picture, int x, int y) {
+  return LoggedUnit(viewer, picture, x, y)
+      .value_or(
+          std::pair(static_cast<int>(x / picture.Scale), static_cast<int>(y / picture.Scale)));
 }
 
 // The size of the last buffer that Mesa made for the viewer's picture, in the Wayland messages it
@@ -108,19 +121,67 @@ std::optional<std::pair<int, int>> PictureBufferSize(const ViewerProcess& viewer
   return size;
 }
 
-// Where the output shrinks the viewer's window (see NestedDesktop::ShownScale), the grab cannot
-// show its pixels: the buffer the viewer draws must be round(800 s) x round(600 s) pixels, and
-// the shrunk picture agrees with the reference of the view in the output's pixels less well, yet
-// best with the view of the unit the viewer is told the pointer is in (measured at 1.5: 96.1%
-// after the click, 93.3% at most for the units around it, 44.9% for the view before).
-constexpr double ShrunkAgreement = 0.95;
+// Where the output shrinks the viewer's window (see NestedDesktop::ShownScale), the buffer the
+// viewer draws must be round(800 s) x round(600 s) pixels, and the picture shown must be that of
+// the view the clicks lead to, shrunk as mutter shrinks it (ShrunkReference), by its detail
+// (DetailAgreement). Measured at 1.5 on mutter 48: the view of the unit clicked 85.4% (zoom in)
+// and 87.4% (zoom out), a view one unit off 4-7% and 10-14%. Over all pixels a one-unit-off
+// zoom-out agrees 97.9% against 99.8% for the right one, too narrow to tell them apart safely.
+constexpr double ShrunkAgreement = 0.5;
 
-double ShrunkAgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
+// The lower detail agreement of two grabs 100 ms apart with the view, grabbing again until it
+// reaches ShrunkAgreement or the time runs out.
+double ShrunkAgreementWith(const Picture& picture, double scale, const TMandelBrotSet& view,
+                           double seconds) {
+  const int width = static_cast<int>(std::lround(800 * picture.Scale));
+  const int height = static_cast<int>(std::lround(600 * picture.Scale));
+  const Image expected = ShrunkReference(view, static_cast<int>(std::lround(800 * scale)),
+                                         static_cast<int>(std::lround(600 * scale)), width, height);
+  const auto agreement = [&] {
+    return DetailAgreement(GrabWindow(picture.Window, width, height, picture.X, picture.Y),
+                           expected, width, height);
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  double agreement = AgreementWith(picture, view, 0);
-  while (agreement < ShrunkAgreement && std::chrono::steady_clock::now() < deadline)
-    agreement = AgreementWith(picture, view, 0);
-  return agreement;
+  while (true) {
+    const double first = agreement();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double lower = std::min(first, agreement());
+    if (lower >= ShrunkAgreement || std::chrono::steady_clock::now() >= deadline) return lower;
+  }
+}
+
+// A click of the button (1 left, 3 right) at pixel (x, y) of the shrunk picture must zoom the view
+// before at the unit the viewer was told, which its log must show (nothing is assumed here) and
+// which must be the unit the pixel shows (mutter tells it exactly), and the picture then show
+// that view and not the view of a unit beside it. Returns that view.
+TMandelBrotSet ExpectAShrunkClickToZoomAtTheToldUnit(ViewerProcess& viewer, const Picture& picture,
+                                                     double scale, const TMandelBrotSet& before,
+                                                     int button, int x, int y) {
+  const auto told = LoggedUnit(viewer, picture, x, y);
+  EXPECT_TRUE(told.has_value()) << "no pointer motion logged for pixel (" << x << ", " << y << ")";
+  if (!told) return before;
+  EXPECT_EQ(*told,
+            std::pair(static_cast<int>(x / picture.Scale), static_cast<int>(y / picture.Scale)))
+      << "the unit told for pixel (" << x << ", " << y << ")";
+  Xdotool("click " + std::to_string(button));
+  const double zoom = button == 1 ? 2 : 0.5;
+  const char* way = button == 1 ? "in" : "out";
+  const auto [unitX, unitY] = *told;
+  const TMandelBrotSet after = ViewAfterClick(before, unitX, unitY, zoom);
+  const double agreement = ShrunkAgreementWith(picture, scale, after, WaitLimit(10));
+  EXPECT_GE(agreement, ShrunkAgreement)
+      << "zoomed " << way << " at (" << unitX << ", " << unitY << ")";
+  double beside = 0;
+  for (const auto& [dx, dy] : {std::pair(-1, 0), {1, 0}, {0, -1}, {0, 1}}) {
+    const double off = ShrunkAgreementWith(picture, scale,
+                                           ViewAfterClick(before, unitX + dx, unitY + dy, zoom), 0);
+    EXPECT_LT(off, ShrunkAgreement)
+        << "zoomed " << way << " at (" << unitX + dx << ", " << unitY + dy << ") too";
+    beside = std::max(beside, off);
+  }
+  std::printf("zoomed %s at (%d, %d): %.1f%% of the detail, the units beside it %.1f%% at most\n",
+              way, unitX, unitY, 100 * agreement, 100 * beside);
+  return after;
 }
 
 void ExpectAShrunkWindowDrawnAtTheScaleToZoomAtTheToldUnit(ViewerProcess& viewer,
@@ -129,16 +190,11 @@ void ExpectAShrunkWindowDrawnAtTheScaleToZoomAtTheToldUnit(ViewerProcess& viewer
                                                       static_cast<int>(std::lround(600 * scale))));
   const TMandelBrotSet initial;
   Focus(picture.Window);
-  EXPECT_GE(ShrunkAgreementWith(picture, initial, WaitLimit(20)), ShrunkAgreement);
-  const auto [x, y] = ToldUnit(viewer, picture, 300, 200);
-  Xdotool("click 1");
-  const double agreement =
-      ShrunkAgreementWith(picture, ViewAfterClick(initial, x, y, 2), WaitLimit(10));
-  EXPECT_GE(agreement, ShrunkAgreement) << "zoomed in at (" << x << ", " << y << ")";
-  for (const auto& [dx, dy] : {std::pair(-1, 0), {1, 0}, {0, -1}, {0, 1}})
-    EXPECT_LT(AgreementWith(picture, ViewAfterClick(initial, x + dx, y + dy, 2), 0), agreement)
-        << "zoomed in at (" << x + dx << ", " << y + dy << ") rather than (" << x << ", " << y
-        << ")";
+  EXPECT_GE(ShrunkAgreementWith(picture, scale, initial, WaitLimit(20)), ShrunkAgreement)
+      << "initial view";
+  const TMandelBrotSet zoomedIn =
+      ExpectAShrunkClickToZoomAtTheToldUnit(viewer, picture, scale, initial, 1, 300, 200);
+  ExpectAShrunkClickToZoomAtTheToldUnit(viewer, picture, scale, zoomedIn, 3, 500, 450);
 }
 
 class DesktopSession : public testing::TestWithParam<Session> {};

@@ -5,9 +5,38 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+
+namespace {
+
+int Steps(const Rgb& a, const Rgb& b) {
+  return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
+}
+
+bool Within(const Rgb& a, const Rgb& b, int steps) {
+  return std::abs(a.R - b.R) <= steps && std::abs(a.G - b.G) <= steps &&
+         std::abs(a.B - b.B) <= steps;
+}
+
+}  // namespace
+
+double DetailAgreement(const Image& grab, const Image& expected, int width, int height) {
+  std::size_t detail = 0, matching = 0;
+  for (int y = 0; y + 1 < height; ++y)
+    for (int x = 0; x + 1 < width; ++x) {
+      const std::size_t at = std::size_t(y) * width + x;
+      if (Steps(expected[at], expected[at + 1]) <= 24 &&
+          Steps(expected[at], expected[at + width]) <= 24)
+        continue;
+      ++detail;
+      matching += Within(grab[at], expected[at], 2);
+    }
+  return detail == 0 ? 0 : static_cast<double>(matching) / static_cast<double>(detail);
+}
 
 double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds) {
   const int width = static_cast<int>(std::lround(800 * picture.Scale));
@@ -108,9 +137,17 @@ void ExpectTheSetZoomedByClicks(const Picture& picture) {
 TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,
                                            int button, int x, int y, int unitX, int unitY) {
   const TMandelBrotSet after = ViewAfterClick(before, unitX, unitY, button == 1 ? 2 : 0.5);
+  const char* way = button == 1 ? "in" : "out";
   EXPECT_GE(ClickAndWaitFor(picture, x, y, button, before, after), MinimumAgreement)
-      << "zoomed " << (button == 1 ? "in" : "out") << " at (" << unitX << ", " << unitY
-      << ") by a click at pixel (" << x << ", " << y << ")";
+      << "zoomed " << way << " at (" << unitX << ", " << unitY << ") by a click at pixel (" << x
+      << ", " << y << ")";
+  const int width = static_cast<int>(std::lround(800 * picture.Scale));
+  const int height = static_cast<int>(std::lround(600 * picture.Scale));
+  const double detail =
+      DetailAgreement(GrabWindow(picture.Window, width, height, picture.X, picture.Y),
+                      ReferenceImage(after, width, height), width, height);
+  EXPECT_GE(detail, MinimumDetailAgreement)
+      << "zoomed " << way << " at (" << unitX << ", " << unitY << "), on the picture's detail";
   return after;
 }
 

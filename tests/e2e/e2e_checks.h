@@ -42,6 +42,16 @@ struct Picture {
 // window with fewer than 8 bits a channel is compared at its precision (see AtPrecision).
 double AgreementWith(const Picture& picture, const TMandelBrotSet& view, double seconds);
 
+// How well a grab matches the expected picture on its detail: of the expected picture's pixels
+// whose colour differs from their right or lower neighbour's by more than 24 steps over the three
+// channels, the share that the grab shows within 2 steps in each channel. The smooth regions
+// agree whatever the view, so over all pixels a zoom-out one unit off (the picture moved by half
+// a unit) still agrees 98.6%, a point under MinimumAgreement; on the detail it scores 13.7%, the
+// right view 94.5% (llvmpipe at scale 1) and at least 90.9% in every X11, Wayland, KDE, GNOME and
+// tiling case.
+double DetailAgreement(const Image& grab, const Image& expected, int width, int height);
+constexpr double MinimumDetailAgreement = 0.5;
+
 // Gives the window the keyboard focus and expects it to show the initial view: from then on the
 // viewer takes its input.
 void ExpectReadyForInput(const Picture& picture);

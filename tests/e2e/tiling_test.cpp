@@ -1,15 +1,17 @@
 // The built viewer under tiling window managers, which decide a window's size themselves: i3 on
-// X11 and sway on Wayland, each nested in the test's X server on a screen wider than 4:3. The
-// window must float at the size it asked for; in full screen its picture keeps its shape, centred
-// between bands of the clear colour, every pixel computed, and a click zooms at the unit under
-// the device pixel clicked.
+// X11 and sway on Wayland, each nested in the test's X server, on a screen wider than 4:3 and on
+// one taller (a monitor turned upright). The window must float at the size it asked for; in full
+// screen its picture keeps its shape, centred between bands of the clear colour, every pixel
+// computed, and a click zooms at the unit under the device pixel clicked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,10 +24,37 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1440, ScreenHeight = 900;
-// In full screen the largest 4:3 picture is 1200 x 900 pixels, 1.5 a unit, 120 from the left.
-constexpr double FullScreenScale = 1.5;
-constexpr int LeftBand = 120;
+// A click at a pixel of the full-screen picture, and the unit of the 800 x 600 window it lies in.
+struct Click {
+  int X, Y, UnitX, UnitY;
+};
+
+// A screen, and where the largest 4:3 picture lies on it in full screen.
+struct Screen {
+  int Width, Height;
+  double Scale;  // picture pixels a unit
+  int PictureX, PictureY;
+  Click ZoomIn, ZoomOut;
+  const char* Name;
+};
+
+// The clicked pixels lie in the same unit as their left and upper neighbours: wlroots' X11
+// backend hands the pointer on as a fraction of the output and back (872 / 1440 * 1440 =
+// 871.9999...), which SDL rounds down to the pixel before. 451 / 1.5 = 300.7, 450 / 1.5 = 300;
+// at 1.125 a unit holds two whole pixels only where it starts on one, every eighth unit:
+// 342 / 1.125 = 304 and 343 / 1.125 = 304.9.
+const Screen Screens[] = {
+    {1440, 900, 1.5, 120, 0, {451, 301, 300, 200}, {751, 676, 500, 450}, "Wide"},
+    // The picture 900 x 675 pixels, 382 from the top and 383 from the bottom.
+    {900, 1440, 1.125, 0, 382, {343, 226, 304, 200}, {568, 505, 504, 448}, "Tall"},
+};
+
+// Names the screen in a failing case's message.
+void PrintTo(const Screen& screen, std::ostream* out) {
+  *out << screen.Width << " x " << screen.Height;
+}
+
+class TilingWindowManager : public testing::TestWithParam<Screen> {};
 
 // Polls until ready() holds or the time runs out; whether it held.
 bool Eventually(const std::function<bool()>& ready, double seconds = 20) {
@@ -43,22 +72,30 @@ bool IsBlank(WindowId window, int x, int y, int width, int height) {
   return std::all_of(band.begin(), band.end(), [](const Rgb& p) { return p == Rgb{0, 0, 0}; });
 }
 
-// The full-screen window (or output) shows the fitted picture at (x, y) with blank bands on
-// either side; a left click zooms in at the unit under a device pixel that lies inside a unit,
-// not on its edge, and a right click zooms out likewise.
-void ExpectTheFittedPictureToZoomWhereClicked(WindowId window, int x, int y) {
-  const Picture fitted{window, FullScreenScale, x + LeftBand, y};
+// The full-screen window (or output) at (x, y) shows the fitted picture with blank bands beside
+// it (wide screen) or above and below it (tall screen); a left click zooms in at the unit under
+// a device pixel that lies inside a unit, not on its edge, and a right click zooms out likewise.
+void ExpectTheFittedPictureToZoomWhereClicked(const Screen& screen, WindowId window, int x, int y) {
+  const Picture fitted{window, screen.Scale, x + screen.PictureX, y + screen.PictureY};
   ExpectReadyForInput(fitted);
-  EXPECT_TRUE(IsBlank(window, x, y, LeftBand, ScreenHeight)) << "the left band";
-  EXPECT_TRUE(IsBlank(window, x + ScreenWidth - LeftBand, y, LeftBand, ScreenHeight))
-      << "the right band";
-  // 451 / 1.5 = 300.7 and 301 / 1.5 = 200.7; then 751 / 1.5 = 500.7 and 676 / 1.5 = 450.7. The
-  // pixels lie in the same unit as their left and upper neighbours: wlroots' X11 backend hands
-  // the pointer on as a fraction of the output and back (872 / 1440 * 1440 = 871.9999...), which
-  // SDL rounds down to the pixel before.
+  const int right = screen.PictureX + static_cast<int>(std::lround(800 * screen.Scale));
+  const int bottom = screen.PictureY + static_cast<int>(std::lround(600 * screen.Scale));
+  struct Band {
+    int X, Y, Width, Height;
+    const char* Side;
+  };
+  for (const Band& band : {Band{0, 0, screen.PictureX, screen.Height, "left"},
+                           {right, 0, screen.Width - right, screen.Height, "right"},
+                           {0, 0, screen.Width, screen.PictureY, "top"},
+                           {0, bottom, screen.Width, screen.Height - bottom, "bottom"}}) {
+    if (band.Width <= 0 || band.Height <= 0) continue;  // none on this side
+    EXPECT_TRUE(IsBlank(window, x + band.X, y + band.Y, band.Width, band.Height))
+        << "the band at the " << band.Side;
+  }
+  const Click &in = screen.ZoomIn, &out = screen.ZoomOut;
   const TMandelBrotSet zoomedIn =
-      ExpectAClickAtPixelToZoomAt(fitted, TMandelBrotSet(), 1, 451, 301, 300, 200);
-  ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, 751, 676, 500, 450);
+      ExpectAClickAtPixelToZoomAt(fitted, TMandelBrotSet(), 1, in.X, in.Y, in.UnitX, in.UnitY);
+  ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, out.X, out.Y, out.UnitX, out.UnitY);
 }
 
 // i3, the X11 tiling window manager, with a configuration that draws no bar.
@@ -90,9 +127,10 @@ class I3 {
   std::optional<ViewerProcess> Process;
 };
 
-TEST(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
+TEST_P(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
+  const Screen& screen = GetParam();
   // i3 manages the whole screen: a server of the case's own, of the screen's size.
-  PrivateXServer server(std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24");
+  PrivateXServer server(std::to_string(screen.Width) + "x" + std::to_string(screen.Height) + "x24");
   const DisplayOverride lookThere(server.Display);
   I3 i3;
   ViewerProcess viewer;
@@ -109,9 +147,9 @@ TEST(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsShap
 
   i3.Message("'[id=" + id + "] fullscreen enable'");
   ASSERT_TRUE(Eventually([&] {
-    return WindowSize(window) == std::pair(ScreenWidth, ScreenHeight);
+    return WindowSize(window) == std::pair(screen.Width, screen.Height);
   })) << "full screen";
-  ExpectTheFittedPictureToZoomWhereClicked(window, 0, 0);
+  ExpectTheFittedPictureToZoomWhereClicked(screen, window, 0, 0);
 
   i3.Message("'[id=" + id + "] fullscreen disable'");
   EXPECT_TRUE(Eventually([&] { return WindowSize(window) == std::pair(800, 600); }))
@@ -146,8 +184,9 @@ std::optional<SwayWindow> FindInSway(NestedWlroots& sway) {
   return shown;
 }
 
-TEST(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
-  NestedWlroots sway(NestedWlroots::Sway, ScreenWidth, ScreenHeight);
+TEST_P(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
+  const Screen& screen = GetParam();
+  NestedWlroots sway(NestedWlroots::Sway, screen.Width, screen.Height);
   ASSERT_TRUE(sway.Unavailable.empty()) << sway.Unavailable;
   ASSERT_NE(sway.Output, 0u);
   ViewerProcess viewer(ViewerLaunch{.Environment = sway.SessionEnvironment()});
@@ -169,9 +208,9 @@ TEST(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsSh
   sway.Swaymsg("'[app_id=\"mandelbrot-viewer\"] fullscreen enable'");
   ASSERT_TRUE(Eventually([&] {
     shown = FindInSway(sway);
-    return shown && shown->Width == ScreenWidth && shown->Height == ScreenHeight;
+    return shown && shown->Width == screen.Width && shown->Height == screen.Height;
   })) << "full screen";
-  ExpectTheFittedPictureToZoomWhereClicked(sway.Output, shown->X, shown->Y);
+  ExpectTheFittedPictureToZoomWhereClicked(screen, sway.Output, shown->X, shown->Y);
 
   sway.Swaymsg("'[app_id=\"mandelbrot-viewer\"] fullscreen disable'");
   EXPECT_TRUE(Eventually([&] {
@@ -180,5 +219,10 @@ TEST(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsSh
   })) << "back from full screen";
   ExpectEscapeToEndIt(viewer, sway.Output);
 }
+
+INSTANTIATE_TEST_SUITE_P(WideAndTall, TilingWindowManager, testing::ValuesIn(Screens),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace

@@ -295,16 +295,25 @@ TEST(WaylandSession, NoCompositorNamedOrNoFolderForItMeansX11Quietly) {
 }
 
 // A libdecor plugin that crashes as SDL loads it (on Weston, which leaves frames to libdecor)
-// must not take the viewer with it where X11 can show the window.
+// must not take the viewer with it where X11 can show the window: the viewer tries Wayland, which
+// loads the plugin once, and starts again on X11 with one line on standard error. A viewer that
+// went to X11 at once would show the same window without either.
 TEST(WaylandSession, ALibdecorPluginThatCrashesWhenLoadedLeavesTheViewerToX11) {
   NestedWeston weston({1});
   ASSERT_NE(weston.Output, 0u);
+  const TemporaryFolder folder("plugin-loads");
+  const std::string loads = folder.Path + "/loads";
   ViewerProcess viewer(
-      {.Environment = SessionWithXServer(weston, {"LIBDECOR_PLUGIN_DIR=" CRASHING_PLUGIN_FOLDER})});
+      {.Environment = SessionWithXServer(weston, {"LIBDECOR_PLUGIN_DIR=" CRASHING_PLUGIN_FOLDER,
+                                                  "CRASHING_PLUGIN_LOADS=" + loads})});
   const WindowId window = viewer.WaitForWindow();
   ASSERT_NE(window, 0u) << viewer.Stderr();
+  EXPECT_EQ(ReadFile(loads), "loaded\n") << "a line for each time the plugin was loaded";
   ExpectReadyForInput(window);
   ExpectEscapeToEndIt(viewer, window);
+  EXPECT_EQ(viewer.Stderr(),
+            "mandelbrot-viewer: the Wayland driver crashed as it started (a libdecor plugin?); "
+            "starting again on X11\n");
 }
 
 }  // namespace
