@@ -144,7 +144,6 @@ void SdlPlatform::ReportNoOpenGl() {
   if (*reason == '\0') reason = "no OpenGL context";
   ReportWaylandFailure();
   std::fprintf(stderr, "mandelbrot-viewer: no OpenGL on %s: %s\n", DisplayName().c_str(), reason);
-  NoOpenGl = true;
   // A window that can show nothing would only stand behind the box.
   CloseWindow();
 }
@@ -256,6 +255,7 @@ void SdlPlatform::WaitTimer() {
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
+  const bool noOpenGl = Window == nullptr;
   WarningBox box(text, Window);
   if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
   if (IsCurrentDriver("wayland")) {
@@ -270,8 +270,9 @@ void SdlPlatform::ShowWarning(const char* text) {
     box.Data.window = nullptr;
     if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
   }
-  // Without OpenGL and without a box the user has the line that says why, and a failure.
-  if (NoOpenGl) {
+  // Without OpenGL (and so without a window) and without a box the user has the line that says
+  // why, and a failure.
+  if (noOpenGl) {
     CloseDisplay();
     std::exit(1);
   }

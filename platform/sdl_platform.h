@@ -46,7 +46,6 @@ class SdlPlatform final : public Platform {
   bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
-  bool NoOpenGl = false;  // the display works but gives no OpenGL window or context
   int SwapInterval = -1;
   // The window as the program sees it, as the desktop sized it and as it is drawn.
   WindowGeometry Geometry;

@@ -3,6 +3,7 @@
 // never Xlib's own error report (which ends a program with status 1 and no window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -56,8 +57,9 @@ bool SurvivesGlxinfo(const PrivateXServer& server, const std::vector<std::string
 TEST_P(DisplayWithoutShaders, ShowsTheWarningBoxThatReturnEndsWithStatusZero) {
   const WithoutShaders& display = GetParam();
   PrivateXServer server("1024x768x24", display.ServerArguments);
-  if (!SurvivesGlxinfo(server, display.Environment))
-    GTEST_SKIP() << "this X server crashes when asked for OpenGL so, whatever program asks";
+  const bool makesIndirectContexts = std::ranges::count(display.ServerArguments, "+iglx") > 0;
+  if (makesIndirectContexts && !SurvivesGlxinfo(server, display.Environment))
+    GTEST_SKIP() << "this Xvfb crashes as it makes an indirect context, glxinfo's too";
   const DisplayOverride lookThere(server.Display);
   std::vector<std::string> environment = {"DISPLAY=" + server.Display,
                                           "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
