@@ -1,8 +1,8 @@
 // The built viewer on a KDE Wayland session (KWin nested in the test's X server, at scale 1 and 2)
 // touched as a touch screen touches it, through KWin's fake-input protocol (fake_touch): a tap
 // zooms in at the finger, a press held half a second zooms out there while the finger stays down
-// and nothing more when it lifts, a two-finger tap zooms out at the first finger; Escape then ends
-// it with status 0.
+// and nothing more when it lifts, a drag does nothing, a two-finger tap zooms out at the first
+// finger; Escape then ends it with status 0.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,10 +73,15 @@ Finger At(const Picture& picture, int id, int unitX, int unitY) {
   return {id, (picture.X / picture.Scale) + unitX + 0.5, (picture.Y / picture.Scale) + unitY + 0.5};
 }
 
-std::string Down(const Finger& finger) {
-  return "down " + std::to_string(finger.Id) + " " + std::to_string(finger.X) + " " +
+// A finger put down or moved to its place, as fake_touch reads it.
+std::string Placed(const char* how, const Finger& finger) {
+  return std::string(how) + " " + std::to_string(finger.Id) + " " + std::to_string(finger.X) + " " +
          std::to_string(finger.Y);
 }
+
+std::string Down(const Finger& finger) { return Placed("down", finger); }
+
+std::string Motion(const Finger& finger) { return Placed("motion", finger); }
 
 std::string Up(const Finger& finger) { return "up " + std::to_string(finger.Id); }
 
@@ -120,7 +125,11 @@ TEST_P(TouchOnKde, TapZoomsInLongPressAndTwoFingerTapZoomOutAtTheFinger) {
   ExpectToShow(picture, zoomedOut, "a long press at (500, 450), still held, zoomed out there");
   touchscreen.Send({Up(press)});
 
-  // Shows too that lifting the long press added no zoom.
+  // A drag does nothing.
+  const Finger drag = At(picture, 1, 100, 100), dragged = At(picture, 1, 160, 130);
+  touchscreen.Send({Down(drag), Motion(dragged), Up(drag)});
+
+  // Shows too that lifting the long press and the drag added no zoom.
   const Finger first = At(picture, 1, 250, 350), second = At(picture, 2, 600, 300);
   touchscreen.Send({Down(first), Down(second), Up(second), Up(first)});
   ExpectToShow(picture, ViewAfterClick(zoomedOut, 250, 350, 0.5),
