@@ -3,6 +3,7 @@
 // allowed) from standard input and answers each with "ok" once KWin has taken it.
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
