@@ -62,6 +62,8 @@ int main() {
     return 1;
   }
   org_kde_kwin_fake_input_authenticate(FakeInput, "fake_touch", "touch the viewer in a test");
+  // KWin 6 adds the touch device, and the seat's touch capability, once it has heard from us.
+  wl_display_roundtrip(display);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!Apply(line)) {

@@ -107,12 +107,14 @@ TEST_P(TouchOnKde, TapZoomsInLongPressAndTwoFingerTapZoomOutAtTheFinger) {
   NestedDesktop desktop(NestedDesktop::Kde, GetParam());
   if (!desktop.Failure.empty()) FAIL() << desktop.Failure;
   if (!desktop.Skip.empty()) GTEST_SKIP() << desktop.Skip;
+  // Before the viewer: a seat without a touch device offers no touch, and KWin 6 adds it to the
+  // seat only once the fake device is there, too late for the first touch of a viewer already up.
+  Touchscreen touchscreen(desktop.SessionEnvironment());
   ViewerProcess viewer({.Environment = desktop.SessionEnvironment()});
   const auto framed = FindFramedPicture(desktop.Output, desktop.ShownScale());
   ASSERT_TRUE(framed.has_value()) << "no picture of the set: " << viewer.Stderr();
   const Picture& picture = framed->Content;
   ExpectReadyForInput(picture);
-  Touchscreen touchscreen(desktop.SessionEnvironment());
 
   const Finger tap = At(picture, 1, 300, 200);
   touchscreen.Send({Down(tap), Up(tap)});
