@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/window_visibility.h"
+
 namespace platform {
 
 // Input as the program polls it, built from SDL events by ApplyEvent and nothing else.
@@ -16,6 +18,7 @@ struct InputState {
   bool CloseRequested = false;
   int TimerTicks = 0;          // ticks since the previous timer wait
   bool WindowResized = false;  // in units or pixels, since the platform last looked
+  WindowVisibility Visibility;
 
   void ClearHits();
 };

@@ -102,6 +102,7 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
   RefreshGeometry();
+  WatchVisibility();
   PumpEvents();
   // Presses made while the window was coming up do not count; a close request does.
   Input.ClearHits();
@@ -221,7 +222,9 @@ bool SdlPlatform::CloseRequested() {
 
 void SdlPlatform::Present(int sync) {
   if (sync != SwapInterval) SetSwapInterval(sync);
+  Frames.BeforeSwap();
   SDL_GL_SwapWindow(Window);
+  Frames.AfterSwap(SDL_GetTicks64());
 }
 
 void SdlPlatform::SetSwapInterval(int sync) {
@@ -245,6 +248,13 @@ Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
 }
 
 void SdlPlatform::WaitTimer() {
+  WaitForTick();
+  // Nobody sees a frame of a hidden window: the ticks then only read events, until the window
+  // shows again (the next frame follows at once) or the user asks to quit.
+  while (WindowHidden() && !QuitPending()) WaitForTick();
+}
+
+void SdlPlatform::WaitForTick() {
   PumpEvents();
   SDL_Event event;
   while (Input.TimerTicks == 0 && SDL_WaitEvent(&event)) {
@@ -252,6 +262,23 @@ void SdlPlatform::WaitTimer() {
     PumpEvents();
   }
   Input.TimerTicks = 0;
+}
+
+// What the desktop tells of the window being seen: SDL's and X11's events, Wayland's frames.
+void SdlPlatform::WatchVisibility() {
+  if (Window == nullptr) return;
+  WatchWindowSystemEvents(Window);
+  Frames.Start(Window);
+}
+
+bool SdlPlatform::WindowHidden() {
+  Input.Visibility.FramesUnanswered = Frames.Unanswered(SDL_GetTicks64());
+  return Input.Visibility.Hidden();
+}
+
+// The input the frame loop acts on while the window is hidden.
+bool SdlPlatform::QuitPending() const {
+  return Input.CloseRequested || Input.KeyHits[EscapeKey] > 0;
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
@@ -293,6 +320,7 @@ void SdlPlatform::CloseDisplay() {
 }
 
 void SdlPlatform::CloseWindow() {
+  Frames.Stop();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
   GlContext = nullptr;

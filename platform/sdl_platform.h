@@ -41,6 +41,10 @@ class SdlPlatform final : public Platform {
   void CloseWindow();
   void SetSwapInterval(int sync);
   void RefreshGeometry();
+  void WatchVisibility();
+  void WaitForTick();
+  [[nodiscard]] bool WindowHidden();
+  [[nodiscard]] bool QuitPending() const;
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
   bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
@@ -53,6 +57,7 @@ class SdlPlatform final : public Platform {
   std::uint32_t TimerEventType = 0;
   TickSchedule Schedule;
   InputState Input;
+  FrameWatch Frames;
 };
 
 }  // namespace platform
