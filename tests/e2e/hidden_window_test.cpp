@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "e2e_checks.h"
+#include "nested_desktop.h"
 #include "nested_wlroots.h"
 #include "viewer_process.h"
 #include "x11_window_managers.h"
@@ -80,6 +81,7 @@ struct Session {
   std::optional<ViewerProcess> Viewer;
   WindowId Window = 0;  // the X window that takes the viewer's input
   std::optional<Picture> Where;
+  std::string Skip;  // why the desktop cannot run here
 };
 
 // The X11 cases run the viewer on the test's display. A window manager frames its window, so
@@ -158,6 +160,34 @@ struct OnAnotherSwayWorkspace : Session {
   NestedWlroots Sway{NestedWlroots::Sway, 1024, 768};
 };
 
+// KDE's Wayland session, minimizing and restoring the window as a desktop script does; the
+// viewer on Wayland, as it chooses in a Wayland session.
+struct MinimizedByKwin : Session {
+  MinimizedByKwin() {
+    Skip = Desktop.Skip;
+    if (!Skip.empty() || !Desktop.Failure.empty()) {
+      ADD_FAILURE() << Desktop.Failure;
+      return;
+    }
+    Viewer.emplace(ViewerLaunch{.Environment = Desktop.SessionEnvironment()});
+    const auto framed = FindFramedPicture(Desktop.Output, Desktop.ShownScale());
+    if (!framed) return;
+    Window = Desktop.Output;
+    Where.emplace(framed->Content);
+  }
+  // KWin 5 lists its windows as clients, KWin 6 as windows.
+  void SetMinimized(bool minimized) {
+    Desktop.RunKwinScript(
+        "const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+        "for (const w of all)\n"
+        "  if (w.resourceClass == 'mandelbrot-viewer') w.minimized = " +
+        std::string(minimized ? "true" : "false") + ";\n");
+  }
+  void Hide() override { SetMinimized(true); }
+  void Show() override { SetMinimized(false); }
+  NestedDesktop Desktop{NestedDesktop::Kde, 1};
+};
+
 struct Case {
   const char* Name;
   std::function<std::unique_ptr<Session>()> Start;
@@ -175,6 +205,7 @@ const Case Cases[] = {
     {"I3OtherWorkspace", Start<OnAnotherI3Workspace>},
     {"X11Covered", Start<CoveredWithoutWindowManager>},
     {"SwayOtherWorkspace", Start<OnAnotherSwayWorkspace>},
+    {"KdeMinimized", Start<MinimizedByKwin>},
 };
 
 class HiddenWindow : public testing::TestWithParam<Case> {};
@@ -183,6 +214,7 @@ class HiddenWindow : public testing::TestWithParam<Case> {};
 // zoomed view at once, and a click still zooms where it lands, and Escape ends it.
 TEST_P(HiddenWindow, CostsNothingAndShowsTheZoomedViewWhenShownAgain) {
   const std::unique_ptr<Session> session = GetParam().Start();
+  if (!session->Skip.empty()) GTEST_SKIP() << session->Skip;
   ASSERT_TRUE(session->Where.has_value()) << "no viewer window";
   const Picture& picture = *session->Where;
   ExpectReadyForInput(picture);
