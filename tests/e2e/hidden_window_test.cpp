@@ -3,18 +3,13 @@
 // next to nothing; shown again it must show the view it had at once, and still take clicks and
 // Escape. A close request and a lost display work while it is hidden.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "e2e_checks.h"
 #include "nested_desktop.h"
@@ -24,30 +19,6 @@
 
 namespace {
 
-// The viewer's CPU time so far in seconds: user and system time of all its threads, llvmpipe's
-// too.
-double CpuSeconds(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // The fields after the command name, which ends at the last ')': state is field 3, utime 14.
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i < 14; ++i) fields >> field;
-  double user = 0, system = 0;
-  fields >> user >> system;
-  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The share of one core the viewer uses over the seconds from now.
-double CpuShare(int pid, double seconds) {
-  const double before = CpuSeconds(pid);
-  const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return (CpuSeconds(pid) - before) / elapsed.count();
-}
-
 // Drawing, even the initial view takes a good part of a core on llvmpipe; hidden, the viewer only
 // reads events on the timer's ticks.
 constexpr double BusyShare = 0.10;
@@ -56,9 +27,9 @@ constexpr double MeasuredSeconds = 3;
 
 // Waits until the viewer has gone idle (a second at most IdleShare), up to ten seconds; then
 // the share over MeasuredSeconds.
-double HiddenShare(int pid) {
-  Eventually([&] { return CpuShare(pid, 1) <= IdleShare; }, 10);
-  return CpuShare(pid, MeasuredSeconds);
+double HiddenShare(const ViewerProcess& viewer) {
+  Eventually([&] { return viewer.CpuShare(1) <= IdleShare; }, 10);
+  return viewer.CpuShare(MeasuredSeconds);
 }
 
 // The window shows the view within the seconds, on all its pixels and on its detail.
@@ -220,18 +191,18 @@ TEST_P(HiddenWindow, CostsNothingAndShowsTheZoomedViewWhenShownAgain) {
   ExpectReadyForInput(picture);
   const TMandelBrotSet zoomed =
       ExpectAClickAtPixelToZoomAt(picture, TMandelBrotSet(), 1, 400, 300, 400, 300);
-  const int pid = session->Viewer->Pid();
-  const double seen = CpuShare(pid, MeasuredSeconds);
+  const ViewerProcess& viewer = *session->Viewer;
+  const double seen = viewer.CpuShare(MeasuredSeconds);
   EXPECT_GE(seen, BusyShare) << "seen";
 
   session->Hide();
-  const double hidden = HiddenShare(pid);
+  const double hidden = HiddenShare(viewer);
   EXPECT_LE(hidden, IdleShare) << "hidden";
   std::printf("share of one core: seen %.1f%%, hidden %.1f%%\n", 100 * seen, 100 * hidden);
 
   session->Show();
   ExpectTheView(picture, zoomed, 1, "shown again");
-  EXPECT_GE(CpuShare(pid, 1), BusyShare) << "shown again";
+  EXPECT_GE(viewer.CpuShare(1), BusyShare) << "shown again";
   ExpectAClickAtPixelToZoomAt(picture, zoomed, 1, 300, 200, 300, 200);
   ExpectEscapeToEndIt(*session->Viewer, session->Window);
 }
@@ -246,7 +217,7 @@ TEST(HiddenWindowEnds, OnACloseRequestWhileMinimized) {
   ASSERT_NE(session.Window, 0u);
   ExpectReadyForInput(session.Window);
   session.Hide();
-  EXPECT_LE(HiddenShare(session.Viewer->Pid()), IdleShare) << "hidden";
+  EXPECT_LE(HiddenShare(*session.Viewer), IdleShare) << "hidden";
   SendCloseRequest(session.Window);
   EXPECT_EQ(session.Viewer->WaitForExit(WaitLimit(10)), 0) << session.Viewer->Stderr();
 }
@@ -260,7 +231,7 @@ TEST(HiddenWindowEnds, WithItsLineWhenTheDisplayIsLostWhileCovered) {
     ASSERT_NE(session->Window, 0u);
     ExpectReadyForInput(session->Window);
     session->Hide();
-    EXPECT_LE(HiddenShare(session->Viewer->Pid()), IdleShare) << "hidden";
+    EXPECT_LE(HiddenShare(*session->Viewer), IdleShare) << "hidden";
   }
   server.Stop();
   EXPECT_EQ(session->Viewer->WaitForExit(WaitLimit(10)), 1);
