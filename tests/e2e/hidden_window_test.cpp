@@ -200,9 +200,11 @@ TEST_P(HiddenWindow, CostsNothingAndShowsTheZoomedViewWhenShownAgain) {
   EXPECT_LE(hidden, IdleShare) << "hidden";
   std::printf("share of one core: seen %.1f%%, hidden %.1f%%\n", 100 * seen, 100 * hidden);
 
+  // Shown again: busy from the first second (a window whose pixels the server or compositor
+  // kept shows the view even without a new frame), and showing the zoomed view.
   session->Show();
-  ExpectTheView(picture, zoomed, 1, "shown again");
   EXPECT_GE(viewer.CpuShare(1), BusyShare) << "shown again";
+  ExpectTheView(picture, zoomed, 1, "shown again");
   ExpectAClickAtPixelToZoomAt(picture, zoomed, 1, 300, 200, 300, 200);
   ExpectEscapeToEndIt(*session->Viewer, session->Window);
 }
