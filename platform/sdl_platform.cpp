@@ -243,15 +243,32 @@ Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
   auto& self = *static_cast<SdlPlatform*>(platform);
   SDL_Event tick{};
   tick.type = self.TimerEventType;
-  SDL_PushEvent(&tick);
+  if (!self.TicksPaused) SDL_PushEvent(&tick);
   return self.Schedule.Advance(SDL_GetTicks64());
 }
 
 void SdlPlatform::WaitTimer() {
   WaitForTick();
-  // Nobody sees a frame of a hidden window: the ticks then only read events, until the window
-  // shows again (the next frame follows at once) or the user asks to quit.
-  while (WindowHidden() && !QuitPending()) WaitForTick();
+  if (!WindowHidden() || QuitPending()) return;
+  // Nobody sees a frame of a hidden window: the viewer only reads events until the window shows
+  // again (the next frame follows at once) or the user asks to quit. X11 and Windows tell with an
+  // event that the window shows again, so the ticks stop meanwhile; Wayland only answers the
+  // frame request, which is read on the ticks.
+  const bool eventsTell = !Frames.Watching();
+  TicksPaused = eventsTell;
+  while (WindowHidden() && !QuitPending()) {
+    if (eventsTell)
+      WaitForEvent();
+    else
+      WaitForTick();
+  }
+  TicksPaused = false;
+}
+
+void SdlPlatform::WaitForEvent() {
+  SDL_Event event;
+  if (SDL_WaitEvent(&event)) Handle(event);
+  PumpEvents();
 }
 
 void SdlPlatform::WaitForTick() {

@@ -48,6 +48,7 @@ class FrameWatch {
 
   void Start(SDL_Window* window);  // does nothing where the window is not a Wayland one
   void Stop();                     // before the window goes
+  [[nodiscard]] bool Watching() const { return Surface != nullptr; }
   // Around each buffer swap: a request goes out with the swap's commit unless one is outstanding.
   void BeforeSwap();
   void AfterSwap(std::uint64_t nowMs);

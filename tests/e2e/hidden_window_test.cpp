@@ -19,18 +19,7 @@
 
 namespace {
 
-// Drawing, even the initial view takes a good part of a core on llvmpipe; hidden, the viewer only
-// reads events on the timer's ticks.
-constexpr double BusyShare = 0.10;
-constexpr double IdleShare = 0.03;
 constexpr double MeasuredSeconds = 3;
-
-// Waits until the viewer has gone idle (a second at most IdleShare), up to ten seconds; then
-// the share over MeasuredSeconds.
-double HiddenShare(const ViewerProcess& viewer) {
-  Eventually([&] { return viewer.CpuShare(1) <= IdleShare; }, 10);
-  return viewer.CpuShare(MeasuredSeconds);
-}
 
 // The window shows the view within the seconds, on all its pixels and on its detail.
 void ExpectTheView(const Picture& picture, const TMandelBrotSet& view, double seconds,

@@ -4,11 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "e2e_checks.h"
 #include "shell.h"
 #include "viewer_process.h"
-
-// Polls until ready() holds or the time runs out; whether it held.
-bool Eventually(const std::function<bool()>& ready, double seconds = 20);
 
 // i3, the X11 tiling window manager, on the test's display, with a configuration that draws no
 // bar.
