@@ -148,6 +148,34 @@ struct MinimizedByKwin : Session {
   NestedDesktop Desktop{NestedDesktop::Kde, 1};
 };
 
+// GNOME's Wayland session (mutter alone, no shell): mutter's own key bindings minimize the
+// focused window (Super+H) and switch to the next one, a minimized one too (Alt+Tab).
+struct MinimizedByMutterOnWayland : Session {
+  MinimizedByMutterOnWayland() {
+    Skip = Desktop.Skip;
+    if (!Skip.empty() || !Desktop.Failure.empty()) {
+      ADD_FAILURE() << Desktop.Failure;
+      return;
+    }
+    Viewer.emplace(ViewerLaunch{.Environment = Desktop.SessionEnvironment()});
+    const auto framed = FindFramedPicture(Desktop.Output, Desktop.ShownScale());
+    if (!framed) return;
+    Window = Desktop.Output;
+    Where.emplace(framed->Content);
+    // Nested mutter passes on no pointer motion until a button is pressed in the window; the
+    // viewer ignores the middle button.
+    PointAt(Window, Where->X + 400, Where->Y + 300);
+    Xdotool("click 2");
+  }
+  void Press(const char* keys) {
+    Focus(Window);
+    Xdotool(std::string("key ") + keys);
+  }
+  void Hide() override { Press("super+h"); }
+  void Show() override { Press("alt+Tab"); }
+  NestedDesktop Desktop{NestedDesktop::Gnome, 1};
+};
+
 struct Case {
   const char* Name;
   std::function<std::unique_ptr<Session>()> Start;
@@ -166,6 +194,7 @@ const Case Cases[] = {
     {"X11Covered", Start<CoveredWithoutWindowManager>},
     {"SwayOtherWorkspace", Start<OnAnotherSwayWorkspace>},
     {"KdeMinimized", Start<MinimizedByKwin>},
+    {"GnomeMinimized", Start<MinimizedByMutterOnWayland>},
 };
 
 class HiddenWindow : public testing::TestWithParam<Case> {};
