@@ -29,13 +29,100 @@ void CountHit(auto& counters, int index) {
   if (index >= 0 && index < static_cast<int>(counters.size())) ++counters[index];
 }
 
+// As the platforms' own gestures: held this long without moving, a touch is a long press.
+constexpr std::uint32_t LongPressMs = 500;
+// A finger that moves further than this, in window units, is a drag.
+constexpr float TouchSlop = 10;
+
+// A click at the gesture's first finger, in window units like a mouse click; one per gesture.
+void ClickAtFirstFinger(InputState& input, int button) {
+  TouchGesture& touch = input.Touch;
+  input.MouseX = static_cast<int>(touch.StartX[0] * static_cast<float>(input.Window.Width));
+  input.MouseY = static_cast<int>(touch.StartY[0] * static_cast<float>(input.Window.Height));
+  CountHit(input.ButtonHits, button);
+  touch.State = TouchGesture::Phase::Done;
+}
+
+void CheckLongPress(InputState& input, std::uint32_t nowMs) {
+  if (input.Touch.State == TouchGesture::Phase::Pending &&
+      nowMs - input.Touch.StartMs >= LongPressMs)
+    ClickAtFirstFinger(input, RightButton);
+}
+
+void TouchDown(InputState& input, const SDL_TouchFingerEvent& finger) {
+  TouchGesture& touch = input.Touch;
+  const int index = touch.FingersDown++;
+  if (index == 0) {
+    touch.State = TouchGesture::Phase::Pending;
+    touch.TwoFingers = false;
+    touch.StartMs = finger.timestamp;
+  } else if (index == 1 && touch.State == TouchGesture::Phase::Pending) {
+    touch.TwoFingers = true;
+  } else {
+    touch.State = TouchGesture::Phase::Done;  // three fingers, or a finger after the click
+    return;
+  }
+  touch.Fingers[index] = finger.fingerId;
+  touch.StartX[index] = finger.x;
+  touch.StartY[index] = finger.y;
+}
+
+void TouchMotion(InputState& input, const SDL_TouchFingerEvent& finger) {
+  TouchGesture& touch = input.Touch;
+  for (int i = 0; i < (touch.TwoFingers ? 2 : 1); ++i) {
+    if (touch.Fingers[i] != finger.fingerId) continue;
+    const float dx = (finger.x - touch.StartX[i]) * static_cast<float>(input.Window.Width);
+    const float dy = (finger.y - touch.StartY[i]) * static_cast<float>(input.Window.Height);
+    if (dx * dx + dy * dy > TouchSlop * TouchSlop) touch.State = TouchGesture::Phase::Done;
+  }
+}
+
+void TouchUp(InputState& input) {
+  TouchGesture& touch = input.Touch;
+  if (touch.State == TouchGesture::Phase::Pending)
+    ClickAtFirstFinger(input, touch.TwoFingers ? RightButton : LeftButton);
+  if (--touch.FingersDown <= 0) touch = {};
+}
+
+// Touches take their own path: SDL's finger events. The mouse events SDL makes from them, and the
+// finger events it makes from the mouse, would count a click twice.
+bool ApplyTouchEvent(InputState& input, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEMOTION:
+      return event.motion.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.which == SDL_TOUCH_MOUSEID;
+    case SDL_WINDOWEVENT:
+      // The fingers' lifts may go to the window that took the focus.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Touch = {};
+      return false;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      break;
+    default:
+      return false;
+  }
+  if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+  CheckLongPress(input, event.tfinger.timestamp);
+  if (event.type == SDL_FINGERDOWN) TouchDown(input, event.tfinger);
+  if (event.type == SDL_FINGERMOTION) TouchMotion(input, event.tfinger);
+  if (event.type == SDL_FINGERUP) TouchUp(input);
+  return true;
+}
+
 }  // namespace
 
 void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEventType) {
   if (event.type == timerEventType) {
     ++input.TimerTicks;
+    CheckLongPress(input, event.common.timestamp);
     return;
   }
+  if (ApplyTouchEvent(input, event)) return;
   switch (event.type) {
     case SDL_KEYDOWN:
       if (!event.key.repeat) CountHit(input.KeyHits, event.key.keysym.sym);

@@ -5,9 +5,23 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/window_geometry.h"
 #include "platform/window_visibility.h"
 
 namespace platform {
+
+// Touch screens: a short tap is a left click at the finger, a long press or a two-finger tap a
+// right click at the first finger; a drag is nothing. One gesture runs from the first finger down
+// to the last finger up and gives at most one click.
+struct TouchGesture {
+  enum class Phase { Idle, Pending, Done };
+  Phase State = Phase::Idle;
+  int FingersDown = 0;
+  bool TwoFingers = false;
+  std::array<SDL_FingerID, 2> Fingers{};
+  std::array<float, 2> StartX{}, StartY{};  // fractions of the window, as SDL gives them
+  std::uint32_t StartMs = 0;                // SDL timestamp of the first finger down
+};
 
 // Input as the program polls it, built from SDL events by ApplyEvent and nothing else.
 struct InputState {
@@ -19,12 +33,14 @@ struct InputState {
   int TimerTicks = 0;          // ticks since the previous timer wait
   bool WindowResized = false;  // in units or pixels, since the platform last looked
   WindowVisibility Visibility;
+  Size Window;  // in the units the pointer is reported in; fingers are fractions
+  TouchGesture Touch;
 
   void ClearHits();
 };
 
 // Folds one SDL event into the input state. Ticks of the frame timer arrive as events of
-// timerEventType.
+// timerEventType; their timestamps let a long press fire while the finger stays down.
 void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEventType);
 
 }  // namespace platform

@@ -172,6 +172,7 @@ void SdlPlatform::RefreshGeometry() {
   Size window, drawable;
   SDL_GetWindowSize(Window, &window.Width, &window.Height);
   SDL_GL_GetDrawableSize(Window, &drawable.Width, &drawable.Height);
+  Input.Window = window;  // the size touches are fractions of
   const WindowGeometry fitted = FitWindow(Geometry.Units, window, drawable);
   if (fitted == Geometry) return;
   Geometry = fitted;

@@ -178,8 +178,10 @@ void NestedDesktop::StartKwin() {
                   "--socket", Socket, "--xwayland", "--width", std::to_string(OutputWidth),
                   "--height", std::to_string(OutputHeight), "--scale", ScaleText(Scale),
                   "--exit-with-session", session},
+      // The touch test's client, which has no menu entry to list it, may use fake input.
       .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
-                      "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY="},
+                      "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY=",
+                      "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"},
       .IsMainWindow = WindowTitled("KDE Wayland Compositor", Scaled(OutputWidth, Scale),
                                    Scaled(OutputHeight, Scale))});
   Output = Process->WaitForWindow(WaitLimit(60));

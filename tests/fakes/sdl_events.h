@@ -40,3 +40,33 @@ inline SDL_Event WindowEvent(Uint8 what) {
   e.window.event = what;
   return e;
 }
+
+// A finger of SDL's touch device 1 at a fraction of the window, at an SDL timestamp.
+inline SDL_Event Finger(std::uint32_t type, SDL_FingerID finger, float x, float y,
+                        std::uint32_t ms) {
+  SDL_Event e = OfType(type);
+  e.tfinger.timestamp = ms;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+inline SDL_Event Stamped(SDL_Event e, std::uint32_t ms) {
+  e.common.timestamp = ms;
+  return e;
+}
+
+// The mouse events SDL makes from a touch, and the finger events it makes from the mouse.
+inline SDL_Event MadeFromTouch(SDL_Event e) {
+  if (e.type == SDL_MOUSEMOTION) e.motion.which = SDL_TOUCH_MOUSEID;
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+    e.button.which = SDL_TOUCH_MOUSEID;
+  return e;
+}
+
+inline SDL_Event MadeFromMouse(SDL_Event e) {
+  e.tfinger.touchId = SDL_MOUSE_TOUCHID;
+  return e;
+}

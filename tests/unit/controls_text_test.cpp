@@ -75,7 +75,7 @@ Controls FromPlainText(const std::string& path) {
 
 TEST(ControlsText, TheReadmeTheManualPageAndTheWindowsReadmeAgree) {
   const Controls readme = FromMarkdown(SOURCE_DIR "/README.md");
-  ASSERT_EQ(readme.size(), 3u) << "left click, right click, quit";
+  ASSERT_EQ(readme.size(), 5u) << "left click, right click, tap, long press, quit";
   EXPECT_EQ(FromManualPage(SOURCE_DIR "/docs/mandelbrot-viewer.1.in"), readme);
   EXPECT_EQ(FromPlainText(SOURCE_DIR "/desktop/windows/README.txt"), readme);
 }

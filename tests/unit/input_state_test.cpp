@@ -166,5 +166,116 @@ TEST(InputState, TheWindowIsHiddenUntilTheDesktopShowsItAgain) {
   for (const auto& c : cases) EXPECT_EQ(Apply(c.Events).Visibility.Hidden(), c.Hidden) << c.Name;
 }
 
+// A window of 1600 x 1200 in the units the pointer comes in (a window scaled or resized by the
+// desktop), touched at (0.25, 0.5) of it: a click there is at (400, 600), as a mouse's would be.
+TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
+  constexpr float X = 0.25F, Y = 0.5F;
+  const SDL_Event down = Finger(SDL_FINGERDOWN, 1, X, Y, 1000);
+  const auto up = [](std::uint32_t ms) { return Finger(SDL_FINGERUP, 1, X, Y, ms); };
+  const auto tick = [](std::uint32_t ms) { return Stamped(OfType(TickEvent), ms); };
+  const auto moveTo = [](float x, std::uint32_t ms) {
+    return Finger(SDL_FINGERMOTION, 1, x, Y, ms);
+  };
+  const SDL_Event second = Finger(SDL_FINGERDOWN, 2, 0.6F, 0.5F, 1030);
+  const SDL_Event secondUp = Finger(SDL_FINGERUP, 2, 0.6F, 0.5F, 1120);
+  const struct {
+    const char* Name;
+    std::vector<SDL_Event> Events;
+    int Left, Right;
+    int X, Y;  // the pointer after the events
+  } cases[] = {
+      {"tap", {down, up(1100)}, 1, 0, 400, 600},
+      {"tap lifted just before the long press", {down, tick(1400), up(1499)}, 1, 0, 400, 600},
+      {"tap, with the mouse events SDL makes from it",
+       {down, MadeFromTouch(Motion(400, 600)), MadeFromTouch(ButtonDown(SDL_BUTTON_LEFT, 400, 600)),
+        up(1100)},
+       1,
+       0,
+       400,
+       600},
+      {"tap, the mouse elsewhere",
+       {Motion(10, 20), down, MadeFromTouch(Motion(400, 600)), up(1100), Motion(30, 40)},
+       1,
+       0,
+       30,
+       40},
+      {"finger moved within the slop",
+       {down, moveTo(X + 6.0F / 1600, 1050), up(1100)},
+       1,
+       0,
+       400,
+       600},
+      {"two taps",
+       {down, up(1100), Finger(SDL_FINGERDOWN, 3, 0.5F, 0.5F, 1300),
+        Finger(SDL_FINGERUP, 3, 0.5F, 0.5F, 1350)},
+       2,
+       0,
+       800,
+       600},
+      {"long press, still held", {down, tick(1016), tick(1499), tick(1500)}, 0, 1, 400, 600},
+      {"long press not yet", {down, tick(1016), tick(1499)}, 0, 0, 0, 0},
+      {"long press held past the limit and lifted",
+       {down, tick(1500), tick(1516), tick(2500), up(2600)},
+       0,
+       1,
+       400,
+       600},
+      {"long press with no tick before the lift", {down, up(1700)}, 0, 1, 400, 600},
+      {"long press, with the mouse events SDL makes from it",
+       {down, MadeFromTouch(ButtonDown(SDL_BUTTON_LEFT, 400, 600)), tick(1600), up(1700)},
+       0,
+       1,
+       400,
+       600},
+      {"two-finger tap", {down, second, secondUp, up(1130)}, 0, 1, 400, 600},
+      {"two-finger tap, first finger lifted first",
+       {down, second, up(1100), secondUp},
+       0,
+       1,
+       400,
+       600},
+      {"two-finger long press", {down, second, tick(1600), secondUp, up(1700)}, 0, 1, 400, 600},
+      {"three fingers",
+       {down, second, Finger(SDL_FINGERDOWN, 3, 0.7F, 0.5F, 1040), up(1100), secondUp,
+        Finger(SDL_FINGERUP, 3, 0.7F, 0.5F, 1100)},
+       0,
+       0,
+       0,
+       0},
+      {"drag", {down, moveTo(0.3F, 1050), up(1100)}, 0, 0, 0, 0},
+      {"drag, held past the limit", {down, moveTo(0.3F, 1050), tick(1600), up(1700)}, 0, 0, 0, 0},
+      {"second finger dragged",
+       {down, second, Finger(SDL_FINGERMOTION, 2, 0.7F, 0.5F, 1050), up(1100), secondUp},
+       0,
+       0,
+       0,
+       0},
+      {"mouse click, with the finger events SDL makes from it",
+       {MadeFromMouse(Finger(SDL_FINGERDOWN, 0, 0.5F, 0.5F, 1000)),
+        ButtonDown(SDL_BUTTON_LEFT, 5, 6), MadeFromMouse(Finger(SDL_FINGERUP, 0, 0.5F, 0.5F, 1100)),
+        Motion(5, 6)},
+       1,
+       0,
+       5,
+       6},
+      {"focus lost while held, then a tap",
+       {down, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), Finger(SDL_FINGERDOWN, 4, 0.5F, 0.25F, 3000),
+        Finger(SDL_FINGERUP, 4, 0.5F, 0.25F, 3100)},
+       1,
+       0,
+       800,
+       300},
+  };
+  for (const auto& c : cases) {
+    InputState input;
+    input.Window = {1600, 1200};
+    for (const SDL_Event& e : c.Events) ApplyEvent(input, e, TickEvent);
+    EXPECT_EQ(input.ButtonHits[LeftButton], c.Left) << c.Name;
+    EXPECT_EQ(input.ButtonHits[RightButton], c.Right) << c.Name;
+    EXPECT_EQ(input.MouseX, c.X) << c.Name;
+    EXPECT_EQ(input.MouseY, c.Y) << c.Name;
+  }
+}
+
 }  // namespace
 }  // namespace platform
