@@ -163,8 +163,9 @@ struct MinimizedByMutterOnWayland : Session {
     Window = Desktop.Output;
     Where.emplace(framed->Content);
     // Nested mutter passes on no pointer motion until a button is pressed in the window; the
-    // viewer ignores the middle button.
-    PointAt(Window, Where->X + 400, Where->Y + 300);
+    // viewer ignores the middle button. Elsewhere than the first zoom's pixel, so that moving
+    // there is motion the viewer is told of.
+    PointAt(Window, Where->X + 200, Where->Y + 150);
     Xdotool("click 2");
   }
   void Press(const char* keys) {
