@@ -27,11 +27,12 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 # machine's host runs for virgl) and mesa-vulkan-drivers (lavapipe, for zink) are the OpenGL
 # stacks of virtual machines and of OpenGL over Vulkan that gl_stack_e2e_tests draws on.
 # plasma-wayland-protocols has KWin's fake-input protocol, through which the touch tests touch the
-# viewer. The same names on Debian 12 and 13.
+# viewer. libglib2.0-bin's gdbus loads the KWin script that minimizes the viewer in the
+# hidden-window tests. The same names on Debian 12 and 13.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq \
-	virgl-server mesa-vulkan-drivers plasma-wayland-protocols
+	virgl-server mesa-vulkan-drivers plasma-wayland-protocols libglib2.0-bin
 # labwc, Raspberry Pi OS's compositor, nested like sway and scaled by wlr-randr: from Debian 13
 # on (Debian 12 has no labwc; its tests show as skipped there).
 ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)

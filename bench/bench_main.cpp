@@ -10,6 +10,7 @@
 
 #include "app/graphics_setup.h"
 #include "bench/draw_cost.h"
+#include "bench/hidden_cost.h"
 #include "bench/loop_cost.h"
 #include "bench/measure.h"
 #include "bench/startup_time.h"
@@ -25,6 +26,7 @@ constexpr int LoopRepetitions = 5;
 constexpr int StartupPairs = 21;
 constexpr int RateRepetitions = 3;
 constexpr double RateSeconds = 5;
+constexpr double HiddenSeconds = 3;
 
 constexpr NamedView DrawViews[] = {
     InitialView,
@@ -125,6 +127,19 @@ void PrintPassRates(platform::Platform& desktop, TMandelBrotSet& view) {
   }
 }
 
+void PrintHiddenCost() {
+  const HiddenCost cost = MeasureHiddenCost(HiddenSeconds);
+  std::printf(
+      "\nThe viewer's CPU share of one core over %.0f s, its window seen and fully covered by "
+      "another window (hidden):\n\n",
+      HiddenSeconds);
+  std::printf("| view | seen | hidden |\n|---|---:|---:|\n");
+  std::printf("| %s | %.1f%% | %.1f%% |\n", InitialView.Name, 100 * cost.InitialSeen,
+              100 * cost.InitialHidden);
+  std::printf("| all interior: 0.125 wide at 0 + 0i | %.1f%% | %.1f%% |\n", 100 * cost.InteriorSeen,
+              100 * cost.InteriorHidden);
+}
+
 }  // namespace
 
 // `mandelbrot-bench startup` runs only the start-up comparison.
@@ -145,6 +160,7 @@ int main(int argc, char** argv) {
   if (!startupOnly) {
     desktop.CreateTimer(60);
     PrintPassRates(desktop, view);
+    PrintHiddenCost();
   }
   std::printf(
       "\nOther processes, the X server among them, used %.0f%% of the machine's CPU time during "

@@ -137,7 +137,11 @@ void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEv
     case SDL_QUIT:
       input.CloseRequested = true;
       break;
+    case SDL_SYSWMEVENT:
+      ApplyWindowSystemEvent(input.Visibility, *event.syswm.msg);
+      break;
     case SDL_WINDOWEVENT:
+      ApplyWindowEvent(input.Visibility, event.window.event);
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           input.CloseRequested = true;

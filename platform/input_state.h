@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/window_geometry.h"
+#include "platform/window_visibility.h"
 
 namespace platform {
 
@@ -31,7 +32,8 @@ struct InputState {
   bool CloseRequested = false;
   int TimerTicks = 0;          // ticks since the previous timer wait
   bool WindowResized = false;  // in units or pixels, since the platform last looked
-  Size Window;                 // in the units the pointer is reported in; fingers are fractions
+  WindowVisibility Visibility;
+  Size Window;  // in the units the pointer is reported in; fingers are fractions
   TouchGesture Touch;
 
   void ClearHits();

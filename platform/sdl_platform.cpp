@@ -102,6 +102,7 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
   RefreshGeometry();
+  WatchVisibility();
   PumpEvents();
   // Presses made while the window was coming up do not count; a close request does.
   Input.ClearHits();
@@ -222,7 +223,9 @@ bool SdlPlatform::CloseRequested() {
 
 void SdlPlatform::Present(int sync) {
   if (sync != SwapInterval) SetSwapInterval(sync);
+  Frames.BeforeSwap();
   SDL_GL_SwapWindow(Window);
+  Frames.AfterSwap(SDL_GetTicks64());
 }
 
 void SdlPlatform::SetSwapInterval(int sync) {
@@ -241,11 +244,35 @@ Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
   auto& self = *static_cast<SdlPlatform*>(platform);
   SDL_Event tick{};
   tick.type = self.TimerEventType;
-  SDL_PushEvent(&tick);
+  if (!self.TicksPaused) SDL_PushEvent(&tick);
   return self.Schedule.Advance(SDL_GetTicks64());
 }
 
 void SdlPlatform::WaitTimer() {
+  WaitForTick();
+  if (!WindowHidden() || QuitPending()) return;
+  // Nobody sees a frame of a hidden window: the viewer only reads events until the window shows
+  // again (the next frame follows at once) or the user asks to quit. X11 and Windows tell with an
+  // event that the window shows again, so the ticks stop meanwhile; Wayland only answers the
+  // frame request, which is read on the ticks.
+  const bool eventsTell = !Frames.Watching();
+  TicksPaused = eventsTell;
+  while (WindowHidden() && !QuitPending()) {
+    if (eventsTell)
+      WaitForEvent();
+    else
+      WaitForTick();
+  }
+  TicksPaused = false;
+}
+
+void SdlPlatform::WaitForEvent() {
+  SDL_Event event;
+  if (SDL_WaitEvent(&event)) Handle(event);
+  PumpEvents();
+}
+
+void SdlPlatform::WaitForTick() {
   PumpEvents();
   SDL_Event event;
   while (Input.TimerTicks == 0 && SDL_WaitEvent(&event)) {
@@ -253,6 +280,23 @@ void SdlPlatform::WaitTimer() {
     PumpEvents();
   }
   Input.TimerTicks = 0;
+}
+
+// What the desktop tells of the window being seen: SDL's and X11's events, Wayland's frames.
+void SdlPlatform::WatchVisibility() {
+  if (Window == nullptr) return;
+  WatchWindowSystemEvents(Window);
+  Frames.Start(Window);
+}
+
+bool SdlPlatform::WindowHidden() {
+  Input.Visibility.FramesUnanswered = Frames.Unanswered(SDL_GetTicks64());
+  return Input.Visibility.Hidden();
+}
+
+// The input the frame loop acts on while the window is hidden.
+bool SdlPlatform::QuitPending() const {
+  return Input.CloseRequested || Input.KeyHits[EscapeKey] > 0;
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
@@ -294,6 +338,7 @@ void SdlPlatform::CloseDisplay() {
 }
 
 void SdlPlatform::CloseWindow() {
+  Frames.Stop();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
   GlContext = nullptr;

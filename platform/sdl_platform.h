@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/input_state.h"
@@ -41,6 +42,11 @@ class SdlPlatform final : public Platform {
   void CloseWindow();
   void SetSwapInterval(int sync);
   void RefreshGeometry();
+  void WatchVisibility();
+  void WaitForTick();
+  void WaitForEvent();
+  [[nodiscard]] bool WindowHidden();
+  [[nodiscard]] bool QuitPending() const;
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
   bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
@@ -52,7 +58,9 @@ class SdlPlatform final : public Platform {
   int TimerId = 0;
   std::uint32_t TimerEventType = 0;
   TickSchedule Schedule;
+  std::atomic<bool> TicksPaused = false;  // while hidden, where events tell when it shows again
   InputState Input;
+  FrameWatch Frames;
 };
 
 }  // namespace platform

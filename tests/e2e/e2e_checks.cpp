@@ -151,6 +151,20 @@ TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandel
   return after;
 }
 
+bool Eventually(const std::function<bool()>& ready, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+double HiddenShare(const ViewerProcess& viewer) {
+  Eventually([&] { return viewer.CpuShare(1) <= IdleShare; }, 10);
+  return viewer.CpuShare(3);
+}
+
 void ClickTheOkButton(WindowId box) {
   const auto [width, height] = WindowSize(box);
   Xdotool("mousemove --window " + std::to_string(box) + " " + std::to_string(width / 2) + " " +

@@ -86,5 +86,17 @@ inline void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1) {
 TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,
                                            int button, int x, int y, int unitX, int unitY);
 
+// Polls until ready() holds or the time runs out; whether it held.
+bool Eventually(const std::function<bool()>& ready, double seconds = 20);
+
+// The viewer's CPU share of one core: drawing, even the initial view takes a good part of a core
+// on llvmpipe; with its window hidden it only reads events on the timer's ticks.
+constexpr double BusyShare = 0.10;
+constexpr double IdleShare = 0.03;
+
+// The share over 3 s of a viewer whose window was just hidden, once it has gone idle (a second at
+// most IdleShare, waited for up to ten seconds).
+double HiddenShare(const ViewerProcess& viewer);
+
 // Clicks the single OK button of the viewer's warning box, which sits centred near its bottom edge.
 void ClickTheOkButton(WindowId box);

@@ -190,7 +190,26 @@ void NestedDesktop::StartKwin() {
     return;
   }
   for (const std::string& line : Lines(ReadFile(written)))
-    if (line.starts_with("DISPLAY=") || line.starts_with("XAUTHORITY=")) XWayland.push_back(line);
+    if (line.starts_with("DISPLAY=") || line.starts_with("XAUTHORITY="))
+      XWayland.push_back(line);
+    else if (line.starts_with("DBUS_SESSION_BUS_ADDRESS="))
+      SessionBus = line;
+}
+
+// KWin's scripting interface loads a script from a file by a name of its own, and starts the
+// scripts it has loaded.
+void NestedDesktop::RunKwinScript(const std::string& script) {
+  const std::string name = "viewer-test-" + std::to_string(++Scripts);
+  const std::string file = Home.Path + "/" + name + ".js";
+  std::ofstream(file) << script;
+  const std::string call = "env " + Quoted(SessionBus) +
+                           " gdbus call --session --dest org.kde.KWin --object-path /Scripting "
+                           "--method org.kde.kwin.Scripting.";
+  for (const std::string& method :
+       {"loadScript " + Quoted(file) + " " + name, std::string("start")}) {
+    const CommandResult result = RunCommand(call + method + " 2>&1", 30);
+    EXPECT_EQ(result.Status, 0) << method << ": " << result.Output;
+  }
 }
 
 // Debian 12 has no labwc: there the session cannot run, CI or not.

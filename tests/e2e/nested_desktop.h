@@ -31,6 +31,9 @@ class NestedDesktop {
   // What a program of the session sees: Wayland, XWayland, the home folder; no SDL_VIDEODRIVER.
   std::vector<std::string> SessionEnvironment() const;
 
+  // KDE: runs the KWin script (JavaScript) in the session, as a user's desktop script runs.
+  void RunKwinScript(const std::string& script);
+
   const double Scale;
   WindowId Output = 0;
   // Where there are two monitors.
@@ -54,6 +57,8 @@ class NestedDesktop {
   std::optional<ViewerProcess> Process;
   std::optional<NestedWlroots> Wlroots;
   std::vector<std::string> XWayland;  // DISPLAY and XAUTHORITY of its programs
+  std::string SessionBus;             // KDE: its D-Bus session's address
+  int Scripts = 0;
 };
 
 // The viewer's picture of the initial view found in a compositor's output window, and the title

@@ -142,3 +142,21 @@ std::string NestedWlroots::Swaymsg(const std::string& arguments) {
   EXPECT_EQ(result.Status, 0) << "swaymsg " << arguments << ": " << result.Output;
   return result.Output;
 }
+
+std::optional<SwayWindow> FindInSway(NestedWlroots& sway) {
+  const CommandResult found = RunCommand(
+      "swaymsg -s " + Quoted(sway.IpcSocket()) + " -t get_tree | jq -r " +
+          Quoted(
+              "first(.. | objects | select(.app_id? == \"mandelbrot-viewer\" and .visible)) | "
+              "\"\\(.rect.x + .window_rect.x) \\(.rect.y + .window_rect.y) "
+              "\\(.window_rect.width) \\(.window_rect.height) \\(.type) \\(.deco_rect.height)\""),
+      30);
+  std::istringstream fields(found.Output);
+  SwayWindow shown;
+  std::string type;
+  if (!(fields >> shown.X >> shown.Y >> shown.Width >> shown.Height >> type >>
+        shown.TitleBarHeight))
+    return std::nullopt;
+  shown.Floats = type == "floating_con";
+  return shown;
+}

@@ -42,3 +42,14 @@ class NestedWlroots {
   std::string SwayIpcSocket;
   std::optional<ViewerProcess> Compositor;
 };
+
+// Where sway shows the viewer: its picture's place on the output, its size, and whether it floats
+// with a title bar.
+struct SwayWindow {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool Floats = false;
+  int TitleBarHeight = 0;
+};
+
+// Once sway shows it: a window it has mapped and placed on a visible workspace.
+std::optional<SwayWindow> FindInSway(NestedWlroots& sway);

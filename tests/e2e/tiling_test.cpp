@@ -6,21 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "e2e_checks.h"
 #include "nested_wlroots.h"
 #include "shell.h"
 #include "viewer_process.h"
+#include "x11_window_managers.h"
 
 namespace {
 
@@ -56,16 +53,6 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 
 class TilingWindowManager : public testing::TestWithParam<Screen> {};
 
-// Polls until ready() holds or the time runs out; whether it held.
-bool Eventually(const std::function<bool()>& ready, double seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 // Whether every pixel of the rectangle has the clear colour (black).
 bool IsBlank(WindowId window, int x, int y, int width, int height) {
   const Image band = GrabWindow(window, width, height, x, y);
@@ -98,35 +85,6 @@ void ExpectTheFittedPictureToZoomWhereClicked(const Screen& screen, WindowId win
   ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, out.X, out.Y, out.UnitX, out.UnitY);
 }
 
-// i3, the X11 tiling window manager, with a configuration that draws no bar.
-class I3 {
- public:
-  I3() {
-    std::ofstream(Config) << "font pango:monospace 8\nipc-socket " << Folder.Path << "/ipc\n";
-    Process.emplace(ViewerLaunch{.Command = {"i3", "-c", Config}});
-    EXPECT_TRUE(Eventually([&] {
-      return RunCommand("test -S " + Quoted(Folder.Path + "/ipc")).Status == 0;
-    })) << Process->Stderr();
-  }
-
-  // The result of an i3-msg command, through jq's filter where given.
-  std::string Message(const std::string& arguments, const std::string& filter = "") {
-    const CommandResult result =
-        RunCommand("i3-msg -s " + Quoted(Folder.Path + "/ipc") + " " + arguments +
-                       (filter.empty() ? "" : " | jq -r " + Quoted(filter)),
-                   30);
-    EXPECT_EQ(result.Status, 0) << arguments << ": " << result.Output;
-    return result.Output;
-  }
-
- private:
-  TemporaryFolder Folder{"viewer-i3"};
-  const std::string Config = Folder.Path + "/config";
-
- public:
-  std::optional<ViewerProcess> Process;
-};
-
 TEST_P(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
   const Screen& screen = GetParam();
   // i3 manages the whole screen: a server of the case's own, of the screen's size.
@@ -155,33 +113,6 @@ TEST_P(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsSh
   EXPECT_TRUE(Eventually([&] { return WindowSize(window) == std::pair(800, 600); }))
       << "back from full screen";
   ExpectEscapeToEndIt(viewer, window);
-}
-
-// Where sway shows the viewer: its picture's place on the output, its size, and whether it floats
-// with a title bar.
-struct SwayWindow {
-  int X = 0, Y = 0, Width = 0, Height = 0;
-  bool Floats = false;
-  int TitleBarHeight = 0;
-};
-
-// Once sway shows it: a window it has mapped and placed.
-std::optional<SwayWindow> FindInSway(NestedWlroots& sway) {
-  const CommandResult found = RunCommand(
-      "swaymsg -s " + Quoted(sway.IpcSocket()) + " -t get_tree | jq -r " +
-          Quoted(
-              "first(.. | objects | select(.app_id? == \"mandelbrot-viewer\" and .visible)) | "
-              "\"\\(.rect.x + .window_rect.x) \\(.rect.y + .window_rect.y) "
-              "\\(.window_rect.width) \\(.window_rect.height) \\(.type) \\(.deco_rect.height)\""),
-      30);
-  std::istringstream fields(found.Output);
-  SwayWindow shown;
-  std::string type;
-  if (!(fields >> shown.X >> shown.Y >> shown.Width >> shown.Height >> type >>
-        shown.TitleBarHeight))
-    return std::nullopt;
-  shown.Floats = type == "floating_con";
-  return shown;
 }
 
 TEST_P(TilingWindowManager, SwayFloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {

@@ -190,6 +190,30 @@ bool ViewerProcess::IgnoresSignal(int signal) const {
   return false;
 }
 
+namespace {
+
+// The process's CPU time so far in seconds. The fields after the command name, which ends at the
+// last ')', start with the state, field 3; utime and stime are fields 14 and 15.
+double CpuSecondsOf(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) fields >> skipped;
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double ViewerProcess::CpuShare(double seconds) const {
+  const double before = CpuSecondsOf(ProcessId);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const std::chrono::duration<double> elapsed = Clock::now() - start;
+  return (CpuSecondsOf(ProcessId) - before) / elapsed.count();
+}
+
 std::optional<int> ViewerProcess::WaitForExit(double seconds) {
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   while (Running()) {

@@ -72,6 +72,9 @@ class ViewerProcess {
   int Pid() const { return ProcessId; }
   // Whether the running viewer has the signal ignored (its SigIgn in /proc).
   bool IgnoresSignal(int signal) const;
+  // The share of one core the running viewer uses over the coming seconds: the user and system
+  // time of all its threads (llvmpipe's too) in /proc, against the time that passed.
+  double CpuShare(double seconds) const;
 
   std::string Stdout() const;
   std::string Stderr() const;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/platform.h"
 #include "sdl_events.h"
+
+// After gtest: X11's headers, which it pulls in, define None.
+#include <SDL_syswm.h>
 
 namespace platform {
 namespace {
@@ -100,6 +104,66 @@ TEST(InputState, OnlyASizeChangeMarksTheWindowResized) {
                {"shown", SDL_WINDOWEVENT_SHOWN, false}};
   for (const auto& c : cases)
     EXPECT_EQ(Apply({WindowEvent(c.Event)}).WindowResized, c.Resized) << c.Name;
+}
+
+// An X event as SDL passes it on, with the message it points to.
+struct WindowSystemEvent {
+  SDL_SysWMmsg Message{};
+  SDL_Event Event = OfType(SDL_SYSWMEVENT);
+};
+
+// What the X server says of the window's visibility (VisibilityUnobscured, ...).
+std::shared_ptr<WindowSystemEvent> X11Visibility(int state) {
+  auto e = std::make_shared<WindowSystemEvent>();
+  e->Message.subsystem = SDL_SYSWM_X11;
+  e->Message.msg.x11.event.xvisibility.type = VisibilityNotify;
+  e->Message.msg.x11.event.xvisibility.state = state;
+  e->Event.syswm.msg = &e->Message;
+  return e;
+}
+
+// What each desktop tells when it hides the window and shows it again, as SDL 2.26 and the X
+// server send it (mutter on X11 sends no EXPOSED on restore; i3 only EXPOSED on return).
+TEST(InputState, TheWindowIsHiddenUntilTheDesktopShowsItAgain) {
+  const auto obscured = X11Visibility(VisibilityFullyObscured);
+  const auto partly = X11Visibility(VisibilityPartiallyObscured);
+  const auto unobscured = X11Visibility(VisibilityUnobscured);
+  auto otherSystem = X11Visibility(VisibilityFullyObscured);
+  otherSystem->Message.subsystem = SDL_SYSWM_WAYLAND;
+  const auto window = WindowEvent;
+  const struct {
+    const char* Name;
+    std::vector<SDL_Event> Events;
+    bool Hidden;
+  } cases[] = {
+      {"just opened", {window(SDL_WINDOWEVENT_SHOWN), window(SDL_WINDOWEVENT_EXPOSED)}, false},
+      {"minimized (mutter)",
+       {window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_MINIMIZED),
+        window(SDL_WINDOWEVENT_FOCUS_LOST)},
+       true},
+      {"restored (mutter, no EXPOSED)",
+       {window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_MINIMIZED),
+        window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_RESTORED),
+        window(SDL_WINDOWEVENT_SHOWN), window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+       false},
+      {"minimized and restored (Windows)",
+       {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED)},
+       false},
+      {"beside the focused window", {window(SDL_WINDOWEVENT_FOCUS_LOST)}, false},
+      {"left by the pointer", {window(SDL_WINDOWEVENT_LEAVE)}, false},
+      {"fully covered", {obscured->Event}, true},
+      {"fully covered, then moved or resized",
+       {obscured->Event, window(SDL_WINDOWEVENT_MOVED), window(SDL_WINDOWEVENT_SIZE_CHANGED)},
+       true},
+      {"uncovered in part", {obscured->Event, partly->Event}, false},
+      {"uncovered", {obscured->Event, unobscured->Event}, false},
+      {"covered, then exposed", {obscured->Event, window(SDL_WINDOWEVENT_EXPOSED)}, false},
+      {"minimized, then exposed",
+       {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_EXPOSED)},
+       false},
+      {"another window system's message", {otherSystem->Event}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Apply(c.Events).Visibility.Hidden(), c.Hidden) << c.Name;
 }
 
 // A window of 1600 x 1200 in the units the pointer comes in (a window scaled or resized by the

@@ -163,6 +163,28 @@ TEST_F(DesktopAtScaleTwo, TheViewerComputesEveryPhysicalPixelAndZoomsAsAtScaleOn
   EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
 }
 
+// Minimized, the viewer draws nothing: at most 3% of one core (all its threads, llvmpipe's too)
+// against at least 10% seen, after one zoom into the costly interior; restored, it is busy at once
+// and shows the zoomed view, a click zooms where it lands and Escape ends it.
+TEST_F(WineViewer, MinimizedItCostsNothingAndRestoredItShowsTheZoomedView) {
+  ExpectReadyForInput(Window);
+  const TMandelBrotSet zoomed =
+      ExpectAClickAtPixelToZoomAt(Window, TMandelBrotSet(), 1, 400, 300, 400, 300);
+  const double seen = Viewer.CpuShare(3);
+  EXPECT_GE(seen, BusyShare) << "seen";
+  ASSERT_EQ(RunCommand(Wine + " " + Probe + " minimize 'Mandelbrot Viewer'", WineSeconds).Status,
+            0);
+  const double hidden = HiddenShare(Viewer);
+  EXPECT_LE(hidden, IdleShare) << "minimized";
+  std::printf("share of one core: seen %.1f%%, minimized %.1f%%\n", 100 * seen, 100 * hidden);
+  ASSERT_EQ(RunCommand(Wine + " " + Probe + " restore 'Mandelbrot Viewer'", WineSeconds).Status, 0);
+  EXPECT_GE(Viewer.CpuShare(1), BusyShare) << "restored";
+  EXPECT_GE(AgreementWith(Window, zoomed, WaitLimit(5)), MinimumAgreement) << "restored";
+  ExpectAClickAtPixelToZoomAt(Window, zoomed, 1, 300, 200, 300, 200);
+  PressEscape(Window);
+  EXPECT_EQ(Viewer.WaitForExit(WineSeconds), 0);
+}
+
 TEST_F(WineViewer, CloseRequestEndsItWithStatusZero) {
   EXPECT_GE(AgreementWith(Window, TMandelBrotSet(), WaitLimit(20)), MinimumAgreement)
       << "the viewer runs its frame loop";

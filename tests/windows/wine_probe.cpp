@@ -9,6 +9,8 @@
 //   wine_probe console EXE ROWS    starts EXE from a new console as a user does from a command
 //                                  prompt, waits until ROWS rows of the console hold text,
 //                                  prints every row up to the last such one, and ends EXE
+//   wine_probe minimize TITLE      minimizes the top-level window titled TITLE, as its title
+//   wine_probe restore TITLE       bar's button and the taskbar do, or restores it
 #include <windows.h>
 
 #include <chrono>
@@ -204,6 +206,14 @@ int RunInConsole(const char* exe, int rows) {
   return filled >= rows ? 0 : 1;
 }
 
+// Shows the top-level window titled so as the command says (SW_MINIMIZE, SW_RESTORE).
+int ShowTitled(const char* title, int command) {
+  const HWND window = FindWindowW(nullptr, Wide(title).c_str());
+  if (window == nullptr) return 1;
+  ShowWindow(window, command);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +221,10 @@ int main(int argc, char** argv) {
   if (command == "dialog") return PrintDialog(argv[2]);
   if (command == "resources") return PrintResources(argv[2]);
   if (command == "console" && argc > 3) return RunInConsole(argv[2], std::atoi(argv[3]));
-  Print("usage: wine_probe dialog TITLE | resources EXE | console EXE ROWS\n");
+  if (command == "minimize") return ShowTitled(argv[2], SW_MINIMIZE);
+  if (command == "restore") return ShowTitled(argv[2], SW_RESTORE);
+  Print(
+      "usage: wine_probe dialog TITLE | resources EXE | console EXE ROWS | minimize TITLE | "
+      "restore TITLE\n");
   return 2;
 }
