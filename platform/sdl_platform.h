@@ -39,6 +39,8 @@ class SdlPlatform final : public Platform {
   void PumpEvents();
   void CloseDisplay();
   void CloseWindow();
+  void ReleaseGlContext();
+  [[noreturn]] void EndWithoutBox(const char* text, bool noOpenGl);
   void SetSwapInterval(int sync);
   void RefreshGeometry();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
