@@ -26,11 +26,12 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 # managers, jq reads their window trees. virgl-server (virgl_test_server, the renderer a virtual
 # machine's host runs for virgl) and mesa-vulkan-drivers (lavapipe, for zink) are the OpenGL
 # stacks of virtual machines and of OpenGL over Vulkan that gl_stack_e2e_tests draws on. The same
-# names on Debian 12 and 13.
+# names on Debian 12 and 13. nxagent (x2go's X server) and waypipe (Wayland over a connection)
+# are remote desktops that remote_desktop_e2e_tests runs the viewer under.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq \
-	virgl-server mesa-vulkan-drivers
+	virgl-server mesa-vulkan-drivers nxagent waypipe
 # labwc, Raspberry Pi OS's compositor, nested like sway and scaled by wlr-randr: from Debian 13
 # on (Debian 12 has no labwc; its tests show as skipped there).
 ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
