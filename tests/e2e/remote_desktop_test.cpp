@@ -104,6 +104,18 @@ TEST_P(UnderX2goAgent, ShowsTheWarningBoxThatReturnEndsWithStatusZeroAndLeavesNo
 INSTANTIATE_TEST_SUITE_P(Nxagent, UnderX2goAgent, testing::ValuesIn(AgentCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The server refuses SDL's XInput2 selection on the window as it is made: another extension's
+// error than GLX's there is no refusal of OpenGL (seen before: the box, as for a server without
+// GLX).
+TEST(ServerRefusingAnotherExtension, TheViewerDrawsTheSetAndEndsOnEscape) {
+  ViewerProcess viewer({.Environment = {"LD_PRELOAD=" REFUSED_XINPUT_SELECTION}});
+  const WindowId window = viewer.WaitForWindow(WaitLimit(20));
+  ASSERT_NE(window, 0u) << viewer.Stderr();
+  ExpectReadyForInput(window);
+  ExpectEscapeToEndIt(viewer, window);
+  EXPECT_TRUE(OwnLines(viewer.Stderr()).empty()) << viewer.Stderr();
+}
+
 enum class Server { TestDisplay, WithoutGlx, X2goAgent };
 
 struct SignalCase {
