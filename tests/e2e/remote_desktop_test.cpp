@@ -14,6 +14,7 @@
 
 #include "e2e_checks.h"
 #include "nested_nxagent.h"
+#include "nested_weston.h"
 #include "shell.h"
 #include "viewer_process.h"
 
@@ -103,6 +104,27 @@ TEST_P(UnderX2goAgent, ShowsTheWarningBoxThatReturnEndsWithStatusZeroAndLeavesNo
 
 INSTANTIATE_TEST_SUITE_P(Nxagent, UnderX2goAgent, testing::ValuesIn(AgentCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// waypipe carries the viewer's Wayland connection from its server side, which starts the viewer
+// as it does at the far end of ssh, to its client side, which hands it to Weston.
+TEST(Waypipe, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
+  NestedWeston weston({1});
+  ASSERT_NE(weston.Output, 0u);
+  const std::string socket = weston.Runtime.Path + "/waypipe";
+  ViewerProcess client({.Command = {"waypipe", "--socket", socket, "client"},
+                        .Environment = weston.SessionEnvironment(),
+                        .IsMainWindow = [](auto*, WindowId) { return false; }});
+  ASSERT_TRUE(WaitForSocket(client, socket, 20)) << client.Stderr();
+  {
+    // No DISPLAY: what Weston shows came through waypipe.
+    ViewerProcess viewer({.Command = {"waypipe", "--socket", socket, "server", "--", VIEWER_PATH},
+                          .Environment = weston.SessionEnvironment()});
+    ExpectTheSetZoomedByClicks(weston.Output, weston.Scale);
+    ExpectEscapeToEndIt(viewer, weston.Output);
+    EXPECT_TRUE(OwnLines(viewer.Stderr()).empty()) << viewer.Stderr();
+  }
+  weston.ExpectACleanStop();
+}
 
 // The server refuses SDL's XInput2 selection on the window as it is made: another extension's
 // error than GLX's there is no refusal of OpenGL (seen before: the box, as for a server without
