@@ -37,6 +37,13 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
 TEST_PACKAGES += labwc wlr-randr
 endif
+# xpra, the remote desktop that forwards single windows, for remote_desktop_xpra: Debian 12 only
+# (Debian 13 has no xpra; the test shows as skipped there). Its client draws the windows it
+# receives through python3-pil, which xpra only recommends: without it the window stays black.
+# 38 packages, 16 MB to download on top of the others.
+ifeq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
+TEST_PACKAGES += xpra python3-pil
+endif
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

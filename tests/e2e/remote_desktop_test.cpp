@@ -10,11 +10,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_checks.h"
 #include "nested_nxagent.h"
 #include "nested_weston.h"
+#include "nested_xpra.h"
 #include "shell.h"
 #include "viewer_process.h"
 
@@ -124,6 +126,25 @@ TEST(Waypipe, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
     EXPECT_TRUE(OwnLines(viewer.Stderr()).empty()) << viewer.Stderr();
   }
   weston.ExpectACleanStop();
+}
+
+// xpra forwards the viewer's window from its server's display to its client's, at the Xft.dpi the
+// server took from the client's screen.
+TEST(Xpra, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
+  if (!HaveXpra()) GTEST_SKIP() << "this release has no xpra";
+  const XpraSession xpra;
+  ASSERT_FALSE(xpra.Display.empty());
+  // Found on the client's display, the test's: xpra's window for the viewer's.
+  ViewerProcess viewer({.Environment = OnDisplay(xpra.Display, {}),
+                        .IsMainWindow = WindowTitled("Mandelbrot Viewer")});
+  const WindowId window = viewer.WaitForWindow(WaitLimit(20));
+  ASSERT_NE(window, 0u) << viewer.Stderr();
+  constexpr double XftDpi100 = 100.0 / 96;
+  EXPECT_EQ(WindowSize(window), std::make_pair(833, 625));
+  ExpectTheSetZoomedByClicks(window, XftDpi100);
+  ExpectEscapeToEndIt(viewer, window);
+  EXPECT_TRUE(OwnLines(viewer.Stderr()).empty()) << viewer.Stderr();
+  EXPECT_TRUE(GroupEndsWithin(viewer.Pid(), 1));
 }
 
 // The server refuses SDL's XInput2 selection on the window as it is made: another extension's
