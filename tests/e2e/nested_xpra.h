@@ -9,7 +9,8 @@
 // xpra, which forwards single windows: its server on an Xvfb of its own, its client attached from
 // the test's X display, where each window on the server's display shows as a top-level window of
 // the client's. Both read an empty configuration of the session's own: Debian's /etc/xpra starts
-// /etc/X11/Xsession with the session, whose message box ("true" not found) covers the viewer.
+// /etc/X11/Xsession with the session, whose message box ("true" not found) lies over the viewer's
+// window whenever it comes up after it.
 class XpraSession {
  public:
   XpraSession();   // the test fails when the server does not come up or the client does not attach

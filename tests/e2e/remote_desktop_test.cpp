@@ -140,7 +140,7 @@ TEST(Xpra, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
   const WindowId window = viewer.WaitForWindow(WaitLimit(20));
   ASSERT_NE(window, 0u) << viewer.Stderr();
   constexpr double XftDpi100 = 100.0 / 96;
-  EXPECT_EQ(WindowSize(window), std::make_pair(833, 625));
+  ASSERT_EQ(WindowSize(window), std::make_pair(833, 625));  // the grabs below take that size
   ExpectTheSetZoomedByClicks(window, XftDpi100);
   ExpectEscapeToEndIt(viewer, window);
   EXPECT_TRUE(OwnLines(viewer.Stderr()).empty()) << viewer.Stderr();
