@@ -28,15 +28,24 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 # stacks of virtual machines and of OpenGL over Vulkan that gl_stack_e2e_tests draws on.
 # plasma-wayland-protocols has KWin's fake-input protocol, through which the touch tests touch the
 # viewer. libglib2.0-bin's gdbus loads the KWin script that minimizes the viewer in the
-# hidden-window tests. The same names on Debian 12 and 13.
+# hidden-window tests. nxagent (x2go's X server) and waypipe (Wayland over a connection) are
+# remote desktops that remote_desktop_e2e_tests runs the viewer under. The same names on Debian 12
+# and 13.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq \
-	virgl-server mesa-vulkan-drivers plasma-wayland-protocols libglib2.0-bin
+	virgl-server mesa-vulkan-drivers plasma-wayland-protocols libglib2.0-bin nxagent waypipe
 # labwc, Raspberry Pi OS's compositor, nested like sway and scaled by wlr-randr: from Debian 13
 # on (Debian 12 has no labwc; its tests show as skipped there).
 ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
 TEST_PACKAGES += labwc wlr-randr
+endif
+# xpra, the remote desktop that forwards single windows, for remote_desktop_xpra: Debian 12 only
+# (Debian 13 has no xpra; the test shows as skipped there). Its client draws the windows it
+# receives through python3-pil, which xpra only recommends: without it the window stays black.
+# 38 packages, 16 MB to download on top of the others.
+ifeq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
+TEST_PACKAGES += xpra python3-pil
 endif
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file

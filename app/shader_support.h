@@ -13,5 +13,6 @@ int VersionNumber(std::string_view versionText);
 bool ShadersSupported(std::string_view versionText, std::string_view extensionText);
 
 // Returns when shaders can run. Otherwise tells the user in a warning box and ends the program
-// with status 0 once it is dismissed.
+// with status 0 once it is dismissed (with status 1 where no box can be drawn). Without a current
+// context the texts are empty: the box.
 void CheckShaderSupport(platform::Platform& platform);

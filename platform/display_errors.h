@@ -19,9 +19,10 @@ namespace platform {
 void HandleDisplayErrors();
 
 // While it lives, around the making of the OpenGL window and its context: an X error on an
-// extension's request there (GLX's: a server without indirect rendering refuses the context that
-// libGL falls back to when no driver loads, or when told to) means the display gives no OpenGL,
-// not the end of the program.
+// extension's request there is not the end of the program. One on GLX's (a server without
+// indirect rendering refuses the context that libGL falls back to when no driver loads, or when
+// told to; x2go's agent refuses a request of GLX's own) means the display gives no OpenGL; one
+// on another extension's (SDL's XInput2 or screen-saver requests) is let pass.
 class OpenGlRefusalCatch {
  public:
   OpenGlRefusalCatch();

@@ -1,7 +1,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <array>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,14 +30,36 @@ char Refusal[160] = "";
 // Extensions' requests have major codes from 128 on; core X requests below.
 constexpr int FirstExtensionRequest = 128;
 
+// The errors of extensions' requests while the window is made, kept until the catch ends: which
+// extension a major code belongs to takes a round trip, which an error handler may not make.
+struct CaughtError {
+  Display* Connection;
+  unsigned char Request;
+  unsigned char Code;
+};
+std::array<CaughtError, 8> Caught;
+std::size_t CaughtCount = 0;
+
 int HandleError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   if (MakingOpenGlWindow && error->request_code >= FirstExtensionRequest) {
-    // XGetErrorText asks the server nothing, so it may be called here.
-    if (*Refusal == '\0') XGetErrorText(display, error->error_code, Refusal, sizeof Refusal);
+    if (CaughtCount < Caught.size())
+      Caught[CaughtCount++] = {display, error->request_code, error->error_code};
     return 0;
   }
   return ReportError(display, error);
+}
+
+// Only GLX's errors refuse OpenGL; another extension's (SDL selecting touch events, say) cost
+// the program that extension's service at most.
+void KeepGlxRefusal() {
+  for (std::size_t i = 0; i < CaughtCount && *Refusal == '\0'; ++i) {
+    Display* display = Caught[i].Connection;
+    int glx = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(display, "GLX", &glx, &firstEvent, &firstError) && Caught[i].Request == glx)
+      XGetErrorText(display, Caught[i].Code, Refusal, sizeof Refusal);
+  }
+  CaughtCount = 0;
 }
 
 }  // namespace
@@ -50,7 +74,11 @@ void HandleDisplayErrors() {
 
 OpenGlRefusalCatch::OpenGlRefusalCatch() { MakingOpenGlWindow = true; }
 
-OpenGlRefusalCatch::~OpenGlRefusalCatch() { MakingOpenGlWindow = false; }
+OpenGlRefusalCatch::~OpenGlRefusalCatch() {
+  // An error that arrives while GLX's major code is asked for is still caught.
+  KeepGlxRefusal();
+  MakingOpenGlWindow = false;
+}
 
 const char* OpenGlRefusal() { return Refusal; }
 

@@ -42,7 +42,8 @@ class Platform {
   virtual void WaitTimer() = 0;
 
   // Modal warning with a single OK button, above the program's window (in its place on Wayland
-  // where only an X11 box can be drawn).
+  // where only an X11 box can be drawn). Where no box can be drawn, ends the program with status
+  // 1 after a line on standard error.
   virtual void ShowWarning(const char* text) = 0;
 
   // Closes the display and ends the process with status 0.

@@ -2,6 +2,7 @@
 
 #include "platform/desktop_scale.h"
 #include "platform/display_errors.h"
+#include "platform/ending_signals.h"
 #include "platform/gl_attributes.h"
 #include "platform/video_driver.h"
 #include "platform/warning_box.h"
@@ -80,6 +81,8 @@ SdlPlatform::SdlPlatform() {
   if (std::getenv("SDL_VIDEO_WAYLAND_WMCLASS") == nullptr)
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  EndOnSignals();
   ChoseDriver = ChooseVideoDriver();
   int started = 0;
   {
@@ -315,14 +318,15 @@ void SdlPlatform::ShowWarning(const char* text) {
     box.Data.window = nullptr;
     if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
   }
-  // Without OpenGL (and so without a window) and without a box the user has the line that says
-  // why, and a failure.
-  if (noOpenGl) {
-    CloseDisplay();
-    std::exit(1);
-  }
-  // Where no dialog can be drawn (no X core fonts, say), the user still gets the message.
-  std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
+  EndWithoutBox(text, noOpenGl);
+}
+
+// Where no box can be drawn (the bare console, an X server without core fonts) the user has the
+// line that says why, and a failure: without OpenGL that line is out already.
+void SdlPlatform::EndWithoutBox(const char* text, bool noOpenGl) {
+  if (!noOpenGl) std::fprintf(stderr, "mandelbrot-viewer: %s\n", text);
+  CloseDisplay();
+  std::exit(1);
 }
 
 void SdlPlatform::End() {
@@ -339,10 +343,18 @@ void SdlPlatform::CloseDisplay() {
 
 void SdlPlatform::CloseWindow() {
   Frames.Stop();
+  ReleaseGlContext();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
   GlContext = nullptr;
   Window = nullptr;
+}
+
+// Where the X server refused the making current that libGL had done already (x2go's agent), SDL
+// gives no context and deletes the one it made, which libGL keeps current and answers from;
+// released here, nothing later finds a context the program was refused.
+void SdlPlatform::ReleaseGlContext() {
+  if (Window != nullptr) SDL_GL_MakeCurrent(Window, nullptr);
 }
 
 }  // namespace platform

@@ -40,6 +40,8 @@ class SdlPlatform final : public Platform {
   void PumpEvents();
   void CloseDisplay();
   void CloseWindow();
+  void ReleaseGlContext();
+  [[noreturn]] void EndWithoutBox(const char* text, bool noOpenGl);
   void SetSwapInterval(int sync);
   void RefreshGeometry();
   void WatchVisibility();

@@ -188,6 +188,25 @@ TEST(WaylandSession, WaylandAskedForWithoutOpenGlSaysSoAndShowsTheBoxWhereItCan)
   }
 }
 
+// Shaders refused where no box can be drawn (Wayland alone, without zenity): the box's text as a
+// line, and status 1, as without OpenGL there. Seen before: the line and 0.
+TEST(WaylandSession, ShadersRefusedWhereNoBoxCanShowEndWithTheLineAndStatusOne) {
+  NestedWeston weston({1});
+  ASSERT_NE(weston.Output, 0u);
+  const TemporaryFolder noPrograms("no-zenity");
+  std::vector<std::string> environment = weston.SessionEnvironment();  // no DISPLAY
+  environment.insert(environment.end(), {"SDL_VIDEODRIVER=wayland", "PATH=" + noPrograms.Path,
+                                         "MESA_GL_VERSION_OVERRIDE=1.5",
+                                         "MESA_EXTENSION_OVERRIDE=-GL_ARB_fragment_shader"});
+  ViewerProcess viewer({.Environment = environment});
+  EXPECT_EQ(viewer.WaitForExit(), 1) << viewer.Stderr();
+  std::vector<std::string> own;
+  for (const std::string& line : Lines(viewer.Stderr()))
+    if (line.starts_with("mandelbrot-viewer:")) own.push_back(line);
+  EXPECT_EQ(own, std::vector<std::string>{"mandelbrot-viewer: GLSL wird nicht unterstützt."})
+      << viewer.Stderr();
+}
+
 // Where Wayland gives no OpenGL window and there is no X server either, the user learns what
 // failed on each: one line for Wayland, one for X11.
 TEST(WaylandSession, WithoutOpenGlOnWaylandAndWithoutAnXServerEachDriverSaysWhatFailed) {

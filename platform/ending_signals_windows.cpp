@@ -1,0 +1,7 @@
+#include "platform/ending_signals.h"
+
+namespace platform {
+
+void EndOnSignals() {}
+
+}  // namespace platform
