@@ -1,5 +1,6 @@
 // Wayland's way of telling that a window is hidden: its frame requests go unanswered.
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <utility>
@@ -45,6 +46,22 @@ void FrameWatch::BeforeSwap() {
 void FrameWatch::AfterSwap(std::uint64_t nowMs) {
   LastSwapMs = nowMs;
   if (std::exchange(Requesting, false)) RequestedMs = nowMs;
+}
+
+// The longest wait without news from the compositor: the wait ends for little else, and a
+// connection that broke without a word is noticed soon.
+constexpr int LongestWaitMs = 250;
+
+void FrameWatch::WaitForCompositor() {
+  if (Display == nullptr) return;
+  while (wl_display_prepare_read_queue(Display, Queue) != 0)
+    wl_display_dispatch_queue_pending(Display, Queue);
+  wl_display_flush(Display);
+  pollfd connection{wl_display_get_fd(Display), POLLIN, 0};
+  if (poll(&connection, 1, LongestWaitMs) > 0)
+    wl_display_read_events(Display);
+  else
+    wl_display_cancel_read(Display);
 }
 
 bool FrameWatch::Unanswered(std::uint64_t nowMs) {

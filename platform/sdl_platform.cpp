@@ -255,16 +255,15 @@ void SdlPlatform::WaitTimer() {
   WaitForTick();
   if (!WindowHidden() || QuitPending()) return;
   // Nobody sees a frame of a hidden window: the viewer only reads events until the window shows
-  // again (the next frame follows at once) or the user asks to quit. X11 and Windows tell with an
-  // event that the window shows again, so the ticks stop meanwhile; Wayland only answers the
-  // frame request, which is read on the ticks.
-  const bool eventsTell = !Frames.Watching();
-  TicksPaused = eventsTell;
+  // again (the next frame follows at once) or the user asks to quit, and the ticks stop meanwhile.
+  // X11 and Windows tell with an event that the window shows again; Wayland only answers the
+  // frame request, which comes on the compositor's connection like every other event there.
+  TicksPaused = true;
   while (WindowHidden() && !QuitPending()) {
-    if (eventsTell)
-      WaitForEvent();
+    if (Frames.Watching())
+      WaitForCompositor();
     else
-      WaitForTick();
+      WaitForEvent();
   }
   TicksPaused = false;
 }
@@ -272,6 +271,12 @@ void SdlPlatform::WaitTimer() {
 void SdlPlatform::WaitForEvent() {
   SDL_Event event;
   if (SDL_WaitEvent(&event)) Handle(event);
+  PumpEvents();
+}
+
+void SdlPlatform::WaitForCompositor() {
+  PumpEvents();  // SDL dispatches what was read already before the wait
+  Frames.WaitForCompositor();
   PumpEvents();
 }
 

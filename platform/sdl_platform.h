@@ -47,6 +47,7 @@ class SdlPlatform final : public Platform {
   void WatchVisibility();
   void WaitForTick();
   void WaitForEvent();
+  void WaitForCompositor();
   [[nodiscard]] bool WindowHidden();
   [[nodiscard]] bool QuitPending() const;
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
@@ -60,7 +61,7 @@ class SdlPlatform final : public Platform {
   int TimerId = 0;
   std::uint32_t TimerEventType = 0;
   TickSchedule Schedule;
-  std::atomic<bool> TicksPaused = false;  // while hidden, where events tell when it shows again
+  std::atomic<bool> TicksPaused = false;  // while the window is hidden
   InputState Input;
   FrameWatch Frames;
 };

@@ -52,6 +52,9 @@ class FrameWatch {
   // Around each buffer swap: a request goes out with the swap's commit unless one is outstanding.
   void BeforeSwap();
   void AfterSwap(std::uint64_t nowMs);
+  // Blocks until the compositor sends anything (the answer, input, a close request) or a
+  // quarter of a second has passed; SDL's pump and Unanswered then dispatch what came.
+  void WaitForCompositor();
   // Reads the answers that arrived; true once the outstanding request has gone unanswered for
   // a while and a frame has been swapped after that, so the buffer the compositor keeps is the
   // current view.

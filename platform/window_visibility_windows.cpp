@@ -11,6 +11,7 @@ void FrameWatch::Start(SDL_Window* /*window*/) {}
 void FrameWatch::Stop() {}
 void FrameWatch::BeforeSwap() {}
 void FrameWatch::AfterSwap(std::uint64_t /*nowMs*/) {}
+void FrameWatch::WaitForCompositor() {}
 bool FrameWatch::Unanswered(std::uint64_t /*nowMs*/) { return false; }
 void FrameWatch::Answered(void* /*watch*/, wl_callback* /*callback*/, std::uint32_t /*time*/) {}
 
