@@ -42,10 +42,11 @@ TEST_PACKAGES += labwc wlr-randr
 endif
 # xpra, the remote desktop that forwards single windows, for remote_desktop_xpra: Debian 12 only
 # (Debian 13 has no xpra; the test shows as skipped there). Its client draws the windows it
-# receives through python3-pil, which xpra only recommends: without it the window stays black.
-# 38 packages, 16 MB to download on top of the others.
+# receives through python3-pil, which xpra only recommends, and paints them through
+# python3-gi-cairo, which it does not even recommend: without either the window stays black.
+# About 40 packages, 16 MB to download on top of the others.
 ifeq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
-TEST_PACKAGES += xpra python3-pil
+TEST_PACKAGES += xpra python3-pil python3-gi-cairo
 endif
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
