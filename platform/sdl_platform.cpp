@@ -236,6 +236,14 @@ void SdlPlatform::SetSwapInterval(int sync) {
   SwapInterval = sync;
 }
 
+namespace {
+
+// How often the timer's thread looks in while ticks pause; a click right after the window shows
+// again is drawn at most this late (the first frame is drawn at once).
+constexpr Uint32 PausedTickMs = 200;
+
+}  // namespace
+
 void SdlPlatform::CreateTimer(int rate) {
   Schedule.PeriodMs = std::max(1, 1000 / rate);  // 60 Hz becomes 16 ms, 62.5 ticks a second
   Schedule.NextMs = SDL_GetTicks64() + Schedule.PeriodMs;
@@ -247,7 +255,10 @@ Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
   auto& self = *static_cast<SdlPlatform*>(platform);
   SDL_Event tick{};
   tick.type = self.TimerEventType;
-  if (!self.TicksPaused) SDL_PushEvent(&tick);
+  // Nobody waits for ticks while the window is hidden: the timer's thread wakes seldom (every
+  // wake-up costs under Wine), and the grid goes on from the time it resumes.
+  if (self.TicksPaused) return PausedTickMs;
+  SDL_PushEvent(&tick);
   return self.Schedule.Advance(SDL_GetTicks64());
 }
 

@@ -163,9 +163,21 @@ TEST_F(DesktopAtScaleTwo, TheViewerComputesEveryPhysicalPixelAndZoomsAsAtScaleOn
   EXPECT_EQ(viewer.WaitForExit(WineSeconds), 0);
 }
 
+// "wine-10.0 (Debian ...)" gives 10.
+int WineMajorVersion() {
+  const std::string version = RunCommand(Wine + " --version", WineSeconds).Output;
+  return version.starts_with("wine-") ? std::atoi(version.c_str() + 5) : 0;
+}
+
+// Wine 8 costs 6% of a core with a minimized viewer that goes on drawing, against 0.3% with one
+// that does not: the share tells the two apart. Wine 10 costs 3.3-3.7% either way (measured with
+// the viewer made never to count its window hidden), so there the share tells nothing.
+bool MinimizedShareTellsDrawing() { return WineMajorVersion() < 9; }
+
 // Minimized, the viewer draws nothing: at most 3% of one core (all its threads, llvmpipe's too)
-// against at least 10% seen, after one zoom into the costly interior; restored, it is busy at once
-// and shows the zoomed view, a click zooms where it lands and Escape ends it.
+// against at least 10% seen, after one zoom into the costly interior, where Wine's own cost lets
+// the share tell; restored, it is busy at once and shows the zoomed view, a click zooms where it
+// lands and Escape ends it.
 TEST_F(WineViewer, MinimizedItCostsNothingAndRestoredItShowsTheZoomedView) {
   ExpectReadyForInput(Window);
   const TMandelBrotSet zoomed =
@@ -175,7 +187,9 @@ TEST_F(WineViewer, MinimizedItCostsNothingAndRestoredItShowsTheZoomedView) {
   ASSERT_EQ(RunCommand(Wine + " " + Probe + " minimize 'Mandelbrot Viewer'", WineSeconds).Status,
             0);
   const double hidden = HiddenShare(Viewer);
-  EXPECT_LE(hidden, IdleShare) << "minimized";
+  if (MinimizedShareTellsDrawing()) {
+    EXPECT_LE(hidden, IdleShare) << "minimized";
+  }
   std::printf("share of one core: seen %.1f%%, minimized %.1f%%\n", 100 * seen, 100 * hidden);
   ASSERT_EQ(RunCommand(Wine + " " + Probe + " restore 'Mandelbrot Viewer'", WineSeconds).Status, 0);
   EXPECT_GE(Viewer.CpuShare(1), BusyShare) << "restored";
