@@ -141,14 +141,26 @@ TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandel
   EXPECT_GE(ClickAndWaitFor(picture, x, y, button, before, after), MinimumAgreement)
       << "zoomed " << way << " at (" << unitX << ", " << unitY << ") by a click at pixel (" << x
       << ", " << y << ")";
-  const int width = static_cast<int>(std::lround(800 * picture.Scale));
-  const int height = static_cast<int>(std::lround(600 * picture.Scale));
-  const double detail =
-      DetailAgreement(GrabWindow(picture.Window, width, height, picture.X, picture.Y),
-                      ReferenceImage(after, width, height), width, height);
-  EXPECT_GE(detail, MinimumDetailAgreement)
+  EXPECT_GE(DetailOfPicture(picture, after), MinimumDetailAgreement)
       << "zoomed " << way << " at (" << unitX << ", " << unitY << "), on the picture's detail";
   return after;
+}
+
+double DetailOfPicture(const Picture& picture, const TMandelBrotSet& view) {
+  const int width = static_cast<int>(std::lround(800 * picture.Scale));
+  const int height = static_cast<int>(std::lround(600 * picture.Scale));
+  return DetailAgreement(GrabWindow(picture.Window, width, height, picture.X, picture.Y),
+                         ReferenceImage(view, width, height), width, height);
+}
+
+void ExpectToShow(const Picture& picture, const TMandelBrotSet& view, double seconds,
+                  const std::string& what) {
+  const double agreement = AgreementWith(picture, view, WaitLimit(seconds));
+  EXPECT_GE(agreement, MinimumAgreement) << what;
+  const double detail = DetailOfPicture(picture, view);
+  EXPECT_GE(detail, MinimumDetailAgreement) << what << ", on the picture's detail";
+  std::printf("%s: %.2f%% like the reference, %.1f%% of the detail\n", what.c_str(),
+              100 * agreement, 100 * detail);
 }
 
 bool Eventually(const std::function<bool()>& ready, double seconds) {

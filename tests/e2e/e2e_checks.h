@@ -86,6 +86,14 @@ inline void ExpectTheSetZoomedByClicks(WindowId window, double scale = 1) {
 TMandelBrotSet ExpectAClickAtPixelToZoomAt(const Picture& picture, const TMandelBrotSet& before,
                                            int button, int x, int y, int unitX, int unitY);
 
+// How well the window's picture shows the view on its detail (DetailAgreement), grabbed now.
+double DetailOfPicture(const Picture& picture, const TMandelBrotSet& view);
+
+// The window comes to show the view within the seconds, on all its pixels and on its detail;
+// what names the view in failures and in the line that gives both figures.
+void ExpectToShow(const Picture& picture, const TMandelBrotSet& view, double seconds,
+                  const std::string& what);
+
 // Polls until ready() holds or the time runs out; whether it held.
 bool Eventually(const std::function<bool()>& ready, double seconds = 20);
 

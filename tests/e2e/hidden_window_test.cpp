@@ -4,7 +4,6 @@
 // Escape. A close request and a lost display work while it is hidden.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -20,18 +19,6 @@
 namespace {
 
 constexpr double MeasuredSeconds = 3;
-
-// The window shows the view within the seconds, on all its pixels and on its detail.
-void ExpectTheView(const Picture& picture, const TMandelBrotSet& view, double seconds,
-                   const char* when) {
-  EXPECT_GE(AgreementWith(picture, view, WaitLimit(seconds)), MinimumAgreement) << when;
-  const int width = static_cast<int>(std::lround(800 * picture.Scale));
-  const int height = static_cast<int>(std::lround(600 * picture.Scale));
-  EXPECT_GE(DetailAgreement(GrabWindow(picture.Window, width, height, picture.X, picture.Y),
-                            ReferenceImage(view, width, height), width, height),
-            MinimumDetailAgreement)
-      << when << ", on the picture's detail";
-}
 
 // A desktop with the viewer on it, and its way of hiding the viewer's window and showing it again.
 struct Session {
@@ -58,6 +45,20 @@ void StartOnX11(Session& session) {
   if (found.empty()) return;
   session.Window = std::stoul(found);
   session.Where.emplace(session.Window);
+}
+
+// The Wayland desktops run the viewer in a session nested in the test's display; false where it
+// did not come up (or the desktop cannot run here: Skip says why).
+bool StartInNestedDesktop(Session& session, const NestedDesktop& desktop) {
+  session.Skip = desktop.Skip;
+  if (!desktop.Failure.empty()) ADD_FAILURE() << desktop.Failure;
+  if (!session.Skip.empty() || !desktop.Failure.empty()) return false;
+  session.Viewer.emplace(ViewerLaunch{.Environment = desktop.SessionEnvironment()});
+  const auto framed = FindFramedPicture(desktop.Output, desktop.ShownScale());
+  if (!framed) return false;
+  session.Window = desktop.Output;
+  session.Where.emplace(framed->Content);
+  return true;
 }
 
 struct MinimizedByMutter : Session {
@@ -123,18 +124,7 @@ struct OnAnotherSwayWorkspace : Session {
 // KDE's Wayland session, minimizing and restoring the window as a desktop script does; the
 // viewer on Wayland, as it chooses in a Wayland session.
 struct MinimizedByKwin : Session {
-  MinimizedByKwin() {
-    Skip = Desktop.Skip;
-    if (!Skip.empty() || !Desktop.Failure.empty()) {
-      ADD_FAILURE() << Desktop.Failure;
-      return;
-    }
-    Viewer.emplace(ViewerLaunch{.Environment = Desktop.SessionEnvironment()});
-    const auto framed = FindFramedPicture(Desktop.Output, Desktop.ShownScale());
-    if (!framed) return;
-    Window = Desktop.Output;
-    Where.emplace(framed->Content);
-  }
+  MinimizedByKwin() { StartInNestedDesktop(*this, Desktop); }
   // KWin 5 lists its windows as clients, KWin 6 as windows.
   void SetMinimized(bool minimized) {
     Desktop.RunKwinScript(
@@ -152,16 +142,7 @@ struct MinimizedByKwin : Session {
 // focused window (Super+H) and switch to the next one, a minimized one too (Alt+Tab).
 struct MinimizedByMutterOnWayland : Session {
   MinimizedByMutterOnWayland() {
-    Skip = Desktop.Skip;
-    if (!Skip.empty() || !Desktop.Failure.empty()) {
-      ADD_FAILURE() << Desktop.Failure;
-      return;
-    }
-    Viewer.emplace(ViewerLaunch{.Environment = Desktop.SessionEnvironment()});
-    const auto framed = FindFramedPicture(Desktop.Output, Desktop.ShownScale());
-    if (!framed) return;
-    Window = Desktop.Output;
-    Where.emplace(framed->Content);
+    if (!StartInNestedDesktop(*this, Desktop)) return;
     // Nested mutter passes on no pointer motion until a button is pressed in the window; the
     // viewer ignores the middle button. Elsewhere than the first zoom's pixel, so that moving
     // there is motion the viewer is told of.
@@ -223,7 +204,7 @@ TEST_P(HiddenWindow, CostsNothingAndShowsTheZoomedViewWhenShownAgain) {
   // kept shows the view even without a new frame), and showing the zoomed view.
   session->Show();
   EXPECT_GE(viewer.CpuShare(1), BusyShare) << "shown again";
-  ExpectTheView(picture, zoomed, 1, "shown again");
+  ExpectToShow(picture, zoomed, 1, "shown again");
   ExpectAClickAtPixelToZoomAt(picture, zoomed, 1, 300, 200, 300, 200);
   ExpectEscapeToEndIt(*session->Viewer, session->Window);
 }

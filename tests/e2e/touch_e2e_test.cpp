@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -85,20 +83,6 @@ std::string Motion(const Finger& finger) { return Placed("motion", finger); }
 
 std::string Up(const Finger& finger) { return "up " + std::to_string(finger.Id); }
 
-// The picture must come to show the view, on all its pixels and on its detail.
-void ExpectToShow(const Picture& picture, const TMandelBrotSet& view, const char* what) {
-  const double agreement = AgreementWith(picture, view, WaitLimit(10));
-  EXPECT_GE(agreement, MinimumAgreement) << what;
-  const int width = static_cast<int>(std::lround(800 * picture.Scale));
-  const int height = static_cast<int>(std::lround(600 * picture.Scale));
-  const double detail =
-      DetailAgreement(GrabWindow(picture.Window, width, height, picture.X, picture.Y),
-                      ReferenceImage(view, width, height), width, height);
-  EXPECT_GE(detail, MinimumDetailAgreement) << what << ", on the picture's detail";
-  std::printf("%s: %.2f%% like the reference, %.1f%% of the detail\n", what, 100 * agreement,
-              100 * detail);
-}
-
 // At scale 2 the window has twice as many pixels as units each way: a finger's position must
 // become the window's units, not its pixels.
 class TouchOnKde : public testing::TestWithParam<double> {};
@@ -119,12 +103,12 @@ TEST_P(TouchOnKde, TapZoomsInLongPressAndTwoFingerTapZoomOutAtTheFinger) {
   const Finger tap = At(picture, 1, 300, 200);
   touchscreen.Send({Down(tap), Up(tap)});
   const TMandelBrotSet zoomedIn = ViewAfterClick(TMandelBrotSet(), 300, 200, 2);
-  ExpectToShow(picture, zoomedIn, "a tap at (300, 200) zoomed in there");
+  ExpectToShow(picture, zoomedIn, 10, "a tap at (300, 200) zoomed in there");
 
   const Finger press = At(picture, 1, 500, 450);
   touchscreen.Send({Down(press)});
   const TMandelBrotSet zoomedOut = ViewAfterClick(zoomedIn, 500, 450, 0.5);
-  ExpectToShow(picture, zoomedOut, "a long press at (500, 450), still held, zoomed out there");
+  ExpectToShow(picture, zoomedOut, 10, "a long press at (500, 450), still held, zoomed out there");
   touchscreen.Send({Up(press)});
 
   // A drag does nothing.
@@ -134,7 +118,7 @@ TEST_P(TouchOnKde, TapZoomsInLongPressAndTwoFingerTapZoomOutAtTheFinger) {
   // Shows too that lifting the long press and the drag added no zoom.
   const Finger first = At(picture, 1, 250, 350), second = At(picture, 2, 600, 300);
   touchscreen.Send({Down(first), Down(second), Up(second), Up(first)});
-  ExpectToShow(picture, ViewAfterClick(zoomedOut, 250, 350, 0.5),
+  ExpectToShow(picture, ViewAfterClick(zoomedOut, 250, 350, 0.5), 10,
                "a two-finger tap zoomed out at the first finger, (250, 350)");
 
   ExpectEscapeToEndIt(viewer, desktop.Output);
