@@ -24,5 +24,5 @@ class NestedNxAgent {
   std::unique_ptr<ViewerProcess> Process;
 };
 
-// Whether this release packages nxagent.
+// Whether nxagent is installed.
 bool HaveNxAgent();

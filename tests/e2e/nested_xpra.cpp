@@ -40,7 +40,11 @@ bool WaitForAttachment(ViewerProcess& client, double seconds) {
 
 }  // namespace
 
-bool HaveXpra() { return access(XpraPath, X_OK) == 0; }
+bool HaveXpra() {
+  return access(XpraPath, X_OK) == 0 ||
+         RunCommand("apt-cache policy xpra 2>/dev/null | grep -q 'Candidate: [0-9]'", 30).Status ==
+             0;
+}
 
 XpraSession::XpraSession() {
   const std::string configuration = Home.Path + "/configuration";

@@ -30,5 +30,5 @@ class XpraSession {
   std::unique_ptr<ViewerProcess> Client;
 };
 
-// Whether this release packages xpra.
+// Whether this release packages xpra (installed or not: make test installs it where it can).
 bool HaveXpra();

@@ -83,7 +83,7 @@ class UnderX2goAgent : public testing::TestWithParam<AgentCase> {};
 // Seen before: the line, no box, and the viewer running on without a window, which SIGTERM did
 // not end once the driver hung as the display closed.
 TEST_P(UnderX2goAgent, ShowsTheWarningBoxThatReturnEndsWithStatusZeroAndLeavesNothingRunning) {
-  if (!HaveNxAgent()) GTEST_SKIP() << "this release has no nxagent";
+  ASSERT_TRUE(HaveNxAgent()) << "nxagent is not installed; make test installs it";
   const NestedNxAgent agent;
   ASSERT_FALSE(agent.Display.empty());
   const DisplayOverride lookThere(agent.Display);
@@ -131,7 +131,7 @@ TEST(Waypipe, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
 // xpra forwards the viewer's window from its server's display to its client's, at the Xft.dpi the
 // server took from the client's screen.
 TEST(Xpra, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
-  if (!HaveXpra()) GTEST_SKIP() << "this release has no xpra";
+  if (!HaveXpra()) GTEST_SKIP() << "this release has no xpra package (Debian 13 has none)";
   const XpraSession xpra;
   ASSERT_FALSE(xpra.Display.empty());
   // Found on the client's display, the test's: xpra's window for the viewer's.
@@ -213,7 +213,7 @@ TEST_P(EndingBySignal, EndsTheViewerAndItsBoxWithinASecond) {
     server.emplace("1024x768x24", std::vector<std::string>{"-extension", "GLX"});
     display = server->Display;
   } else if (signalCase.On == Server::X2goAgent) {
-    if (!HaveNxAgent()) GTEST_SKIP() << "this release has no nxagent";
+    ASSERT_TRUE(HaveNxAgent()) << "nxagent is not installed; make test installs it";
     agent.emplace();
     ASSERT_FALSE(agent->Display.empty());
     display = agent->Display;
