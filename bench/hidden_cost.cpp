@@ -1,7 +1,7 @@
 #include "bench/hidden_cost.h"
 
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "viewer_process.h"
 
@@ -14,12 +14,9 @@ constexpr int InteriorZooms = 6;
 // Seen, then covered by another window; uncovered again afterwards.
 std::pair<double, double> SeenAndHidden(const ViewerProcess& viewer, double seconds) {
   const double seen = viewer.CpuShare(seconds);
-  std::optional<PlainWindow> cover;
-  cover.emplace(0, 0, 4096, 4096);
+  const PlainWindow cover(0, 0, 4096, 4096);
   viewer.CpuShare(0.5);  // the last frames before the viewer notices
-  const double hidden = viewer.CpuShare(seconds);
-  cover.reset();
-  return {seen, hidden};
+  return {seen, viewer.CpuShare(seconds)};
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ std::string DisplayName() {
   return std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
 }
 
+// How often the timer's thread looks in while ticks pause; a click right after the window shows
+// again is drawn at most this late (the first frame is drawn at once).
+constexpr Uint32 PausedTickMs = 200;
+
 // The name of the menu entry, mandelbrot-viewer.desktop, by which the desktop knows the window:
 // X11's WM_CLASS and Wayland's app id, which SDL 2 takes from these variables (the Wayland one
 // first) or else from the executable's name.
@@ -236,14 +240,6 @@ void SdlPlatform::SetSwapInterval(int sync) {
   SwapInterval = sync;
 }
 
-namespace {
-
-// How often the timer's thread looks in while ticks pause; a click right after the window shows
-// again is drawn at most this late (the first frame is drawn at once).
-constexpr Uint32 PausedTickMs = 200;
-
-}  // namespace
-
 void SdlPlatform::CreateTimer(int rate) {
   Schedule.PeriodMs = std::max(1, 1000 / rate);  // 60 Hz becomes 16 ms, 62.5 ticks a second
   Schedule.NextMs = SDL_GetTicks64() + Schedule.PeriodMs;
@@ -253,11 +249,11 @@ void SdlPlatform::CreateTimer(int rate) {
 // Runs on SDL's timer thread, the only one that touches the schedule once the timer runs.
 Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
   auto& self = *static_cast<SdlPlatform*>(platform);
-  SDL_Event tick{};
-  tick.type = self.TimerEventType;
   // Nobody waits for ticks while the window is hidden: the timer's thread wakes seldom (every
   // wake-up costs under Wine), and the grid goes on from the time it resumes.
   if (self.TicksPaused) return PausedTickMs;
+  SDL_Event tick{};
+  tick.type = self.TimerEventType;
   SDL_PushEvent(&tick);
   return self.Schedule.Advance(SDL_GetTicks64());
 }
