@@ -10,6 +10,12 @@ WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # The tests need the test packages, so only `make test` and `make check` configure them.
 TESTS ?= OFF
 test check: TESTS = ON
+# The parts of make test that build for other systems: the Windows build under Wine, the arm64
+# package under emulation, and the rebuild that checks both come out with the same bytes. They
+# depend little on the release and take long: CROSS_TESTS=OFF leaves them out (CI runs them on
+# one release only).
+CROSS_TESTS ?= ON
+CROSS_TESTS_ON := $(filter ON,$(CROSS_TESTS))
 
 BUILD_PACKAGES := cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev \
 	libwayland-dev
@@ -29,32 +35,28 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 # plasma-wayland-protocols has KWin's fake-input protocol, through which the touch tests touch the
 # viewer. libglib2.0-bin's gdbus loads the KWin script that minimizes the viewer in the
 # hidden-window tests. nxagent (x2go's X server) and waypipe (Wayland over a connection) are
-# remote desktops that remote_desktop_e2e_tests runs the viewer under. The same names on Debian 12
-# and 13.
+# remote desktops that remote_desktop_e2e_tests runs the viewer under. The same names on every
+# release.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq \
 	virgl-server mesa-vulkan-drivers plasma-wayland-protocols libglib2.0-bin nxagent waypipe
-# labwc, Raspberry Pi OS's compositor, nested like sway and scaled by wlr-randr: from Debian 13
-# on (Debian 12 has no labwc; its tests show as skipped there).
-ifneq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
-TEST_PACKAGES += labwc wlr-randr
-endif
-# xpra, the remote desktop that forwards single windows, for remote_desktop_xpra: Debian 12 only
-# (Debian 13 has no xpra; the test shows as skipped there). Its client draws the windows it
-# receives through python3-pil, which xpra only recommends, and paints them through
-# python3-gi-cairo, which it does not even recommend: without either the window stays black.
-# About 40 packages, 16 MB to download on top of the others.
-ifeq ($(shell . /etc/os-release && echo "$$VERSION_ID"),12)
-TEST_PACKAGES += xpra python3-pil python3-gi-cairo
-endif
+# Test packages that not every release has, installed where it has them; the tests that need one
+# skip without it, naming it. labwc, Raspberry Pi OS's compositor, nested like sway and scaled by
+# wlr-randr: from Debian 13 on. xpra, the remote desktop that forwards single windows
+# (remote_desktop_xpra): Debian 12 and testing, not 13. Its client draws the windows it receives
+# through python3-pil, which xpra only recommends, and paints them through python3-gi-cairo, which
+# it does not even recommend: without either the window stays black.
+OPTIONAL_TEST_PACKAGES := labwc wlr-randr xpra python3-pil python3-gi-cairo
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick libarchive-tools
 # Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
-WINDOWS_TEST_PACKAGES := wine64 libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
+WINDOWS_TEST_PACKAGES := libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
 	libxrender1 libxxf86vm1
+# Wine itself: wine64 on Debian 12 and 13, wine later; testing may be without it for a while.
+OPTIONAL_WINDOWS_TEST_PACKAGES := 'wine64|wine'
 
 # The package for another architecture is cross-built: Debian's cross compiler and that
 # architecture's development packages (Multi-Arch: same, so they install beside the machine's
@@ -105,8 +107,10 @@ run-deps:
 # package tests read.
 test-deps:
 	@tools/install-deps --with-lists $(BUILD_PACKAGES) $(RUN_PACKAGES) $(DISPLAY_PACKAGES) \
-		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) \
-		$(ARM64_TEST_PACKAGES)
+		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) \
+		$(if $(CROSS_TESTS_ON),$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(ARM64_TEST_PACKAGES)) \
+		--if-available $(OPTIONAL_TEST_PACKAGES) \
+		$(if $(CROSS_TESTS_ON),$(OPTIONAL_WINDOWS_TEST_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)
@@ -129,9 +133,10 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
 SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
 
-test: test-deps build package arm64-package windows
+test: test-deps build package $(if $(CROSS_TESTS_ON),arm64-package windows)
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
-	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR) \
+		-DCROSS_TESTS=$(CROSS_TESTS)
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
 		--no-tests=error --tests-regex '^(unit_tests|window_tests|harness_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
@@ -178,7 +183,8 @@ WINDOWS_TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
 # SDL2 and GLEW for Windows, built once per Debian version; the rebuild test shares them.
 WINDOWS_DEPS ?= $(CURDIR)/$(WINDOWS_BUILD)/deps
 # make test also runs the Windows build under Wine (windows_e2e_tests).
-test: TEST_OPTIONS = -DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD) -DWINDOWS_DEPS_CACHE=$(WINDOWS_DEPS)
+test: TEST_OPTIONS = -DCROSS_TESTS=$(CROSS_TESTS) $(if $(CROSS_TESTS_ON), \
+	-DWINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD) -DWINDOWS_DEPS_CACHE=$(WINDOWS_DEPS),-UWINDOWS_BUILD)
 
 windows: deps
 	@tools/install-deps $(WINDOWS_PACKAGES)
