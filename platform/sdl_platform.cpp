@@ -129,6 +129,9 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
                             windowWidth, windowHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) return;
+  SDL_version version;
+  SDL_GetVersion(&version);
+  Input.Span = FingerSpanOf(version, SDL_GetCurrentVideoDriver());
   // A window whose least and greatest sizes are equal floats on tiling desktops. SDL says so on
   // X11, but not to every Wayland compositor (SDL 2.26 on sway); before the first frame maps it.
   if (IsCurrentDriver("wayland")) {
@@ -180,6 +183,7 @@ void SdlPlatform::RefreshGeometry() {
   SDL_GetWindowSize(Window, &window.Width, &window.Height);
   SDL_GL_GetDrawableSize(Window, &drawable.Width, &drawable.Height);
   Input.Window = window;  // the size touches are fractions of
+  Input.Units = Geometry.Units;
   const WindowGeometry fitted = FitWindow(Geometry.Units, window, drawable);
   if (fitted == Geometry) return;
   Geometry = fitted;
