@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
+
 namespace platform {
 
 void InputState::ClearHits() {
@@ -31,14 +33,29 @@ void CountHit(auto& counters, int index) {
 
 // As the platforms' own gestures: held this long without moving, a touch is a long press.
 constexpr std::uint32_t LongPressMs = 500;
-// A finger that moves further than this, in window units, is a drag.
+// A finger that moves further than this, in the program's units, is a drag: the same distance
+// on the screen whether the desktop scales the window in pixels (X11) or in units (Wayland).
 constexpr float TouchSlop = 10;
+
+float PlaceX(const InputState& input, const SDL_TouchFingerEvent& finger) {
+  return FingerPlace(finger.x, input.Window.Width, input.Span);
+}
+
+float PlaceY(const InputState& input, const SDL_TouchFingerEvent& finger) {
+  return FingerPlace(finger.y, input.Window.Height, input.Span);
+}
+
+// A distance along the window, in the program's units.
+float InUnits(float distance, int units, int window) {
+  return units > 0 && window > 0 ? distance * static_cast<float>(units) / static_cast<float>(window)
+                                 : distance;
+}
 
 // A click at the gesture's first finger, in window units like a mouse click; one per gesture.
 void ClickAtFirstFinger(InputState& input, int button) {
   TouchGesture& touch = input.Touch;
-  input.MouseX = static_cast<int>(touch.StartX[0] * static_cast<float>(input.Window.Width));
-  input.MouseY = static_cast<int>(touch.StartY[0] * static_cast<float>(input.Window.Height));
+  input.MouseX = static_cast<int>(touch.StartX[0]);
+  input.MouseY = static_cast<int>(touch.StartY[0]);
   CountHit(input.ButtonHits, button);
   touch.State = TouchGesture::Phase::Done;
 }
@@ -51,7 +68,12 @@ void CheckLongPress(InputState& input, std::uint32_t nowMs) {
 
 void TouchDown(InputState& input, const SDL_TouchFingerEvent& finger) {
   TouchGesture& touch = input.Touch;
+  if (touch.FingersDown == TouchGesture::MostFingers) {
+    touch.State = TouchGesture::Phase::Done;
+    return;
+  }
   const int index = touch.FingersDown++;
+  touch.Fingers[index] = finger.fingerId;
   if (index == 0) {
     touch.State = TouchGesture::Phase::Pending;
     touch.TwoFingers = false;
@@ -62,26 +84,33 @@ void TouchDown(InputState& input, const SDL_TouchFingerEvent& finger) {
     touch.State = TouchGesture::Phase::Done;  // three fingers, or a finger after the click
     return;
   }
-  touch.Fingers[index] = finger.fingerId;
-  touch.StartX[index] = finger.x;
-  touch.StartY[index] = finger.y;
+  touch.StartX[index] = PlaceX(input, finger);
+  touch.StartY[index] = PlaceY(input, finger);
 }
 
 void TouchMotion(InputState& input, const SDL_TouchFingerEvent& finger) {
   TouchGesture& touch = input.Touch;
   for (int i = 0; i < (touch.TwoFingers ? 2 : 1); ++i) {
     if (touch.Fingers[i] != finger.fingerId) continue;
-    const float dx = (finger.x - touch.StartX[i]) * static_cast<float>(input.Window.Width);
-    const float dy = (finger.y - touch.StartY[i]) * static_cast<float>(input.Window.Height);
+    const float dx =
+        InUnits(PlaceX(input, finger) - touch.StartX[i], input.Units.Width, input.Window.Width);
+    const float dy =
+        InUnits(PlaceY(input, finger) - touch.StartY[i], input.Units.Height, input.Window.Height);
     if (dx * dx + dy * dy > TouchSlop * TouchSlop) touch.State = TouchGesture::Phase::Done;
   }
 }
 
-void TouchUp(InputState& input) {
+// Only the gesture's own fingers end it. Once one lifts, the gesture has clicked or is done, so
+// the order of the fingers left no longer matters.
+void TouchUp(InputState& input, const SDL_TouchFingerEvent& finger) {
   TouchGesture& touch = input.Touch;
+  const auto end = touch.Fingers.begin() + touch.FingersDown;
+  const auto lifted = std::find(touch.Fingers.begin(), end, finger.fingerId);
+  if (lifted == end) return;
   if (touch.State == TouchGesture::Phase::Pending)
     ClickAtFirstFinger(input, touch.TwoFingers ? RightButton : LeftButton);
-  if (--touch.FingersDown <= 0) touch = {};
+  *lifted = *(end - 1);
+  if (--touch.FingersDown == 0) touch = {};
 }
 
 // Touches take their own path: SDL's finger events. The mouse events SDL makes from them, and the
@@ -110,7 +139,7 @@ bool ApplyTouchEvent(InputState& input, const SDL_Event& event) {
   CheckLongPress(input, event.tfinger.timestamp);
   if (event.type == SDL_FINGERDOWN) TouchDown(input, event.tfinger);
   if (event.type == SDL_FINGERMOTION) TouchMotion(input, event.tfinger);
-  if (event.type == SDL_FINGERUP) TouchUp(input);
+  if (event.type == SDL_FINGERUP) TouchUp(input, event.tfinger);
   return true;
 }
 
@@ -128,6 +157,9 @@ void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEv
       if (!event.key.repeat) CountHit(input.KeyHits, event.key.keysym.sym);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      // The pointer may have come without motion: a touch on Wayland does not move it.
+      input.MouseX = event.button.x;
+      input.MouseY = event.button.y;
       CountHit(input.ButtonHits, ProgramButton(event.button.button));
       break;
     case SDL_MOUSEMOTION:

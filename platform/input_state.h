@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/finger_place.h"
 #include "platform/window_geometry.h"
 #include "platform/window_visibility.h"
 
@@ -12,14 +13,16 @@ namespace platform {
 
 // Touch screens: a short tap is a left click at the finger, a long press or a two-finger tap a
 // right click at the first finger; a drag is nothing. One gesture runs from the first finger down
-// to the last finger up and gives at most one click.
+// to the last of its fingers up and gives at most one click; a finger that was down before it
+// began (before the window had the focus or was open) has no part in it.
 struct TouchGesture {
   enum class Phase { Idle, Pending, Done };
+  static constexpr int MostFingers = 10;  // fingers beyond these are left out
   Phase State = Phase::Idle;
   int FingersDown = 0;
   bool TwoFingers = false;
-  std::array<SDL_FingerID, 2> Fingers{};
-  std::array<float, 2> StartX{}, StartY{};  // fractions of the window, as SDL gives them
+  std::array<SDL_FingerID, MostFingers> Fingers{};
+  std::array<float, 2> StartX{}, StartY{};  // in the window's units, as the pointer comes in
   std::uint32_t StartMs = 0;                // SDL timestamp of the first finger down
 };
 
@@ -34,6 +37,8 @@ struct InputState {
   bool WindowResized = false;  // in units or pixels, since the platform last looked
   WindowVisibility Visibility;
   Size Window;  // in the units the pointer is reported in; fingers are fractions
+  Size Units;   // the program's own window, the size OpenDisplay was given
+  FingerSpan Span = FingerSpan::WholeSize;  // how SDL made the fingers' fractions
   TouchGesture Touch;
 
   void ClearHits();

@@ -26,8 +26,9 @@ class Platform {
   virtual int KeyHit(int key) = 0;
   virtual int MouseHit(int button) = 0;
 
-  // Pointer position of the latest move event in the window's units (the size OpenDisplay was
-  // given), whatever the display's scale; (0, 0) before the first move.
+  // Pointer position of the latest move or button press, or of the finger of the latest touch
+  // click, in the window's units (the size OpenDisplay was given), whatever the display's scale;
+  // (0, 0) before the first of them.
   virtual int MouseX() = 0;
   virtual int MouseY() = 0;
 

@@ -82,6 +82,10 @@ SdlPlatform::SdlPlatform() {
   // window sizes and pointer positions in the desktop's units, scaling them by each monitor's DPI.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  // On Wayland the window is sized in the desktop's units, as SDL 2 sizes it; sdl2-compat 2.32.74
+  // has SDL 3 size it in pixels (800 x 600 pixels at scale 2, half the size) unless the variable
+  // says otherwise (the hint set here did not take). A user's own setting stays.
+  SDL_setenv("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0", 0);
   if (std::getenv("SDL_VIDEO_WAYLAND_WMCLASS") == nullptr)
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
@@ -129,6 +133,9 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
                             windowWidth, windowHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) return;
+  SDL_version version;
+  SDL_GetVersion(&version);
+  Input.Span = FingerSpanOf(version, SDL_GetCurrentVideoDriver());
   // A window whose least and greatest sizes are equal floats on tiling desktops. SDL says so on
   // X11, but not to every Wayland compositor (SDL 2.26 on sway); before the first frame maps it.
   if (IsCurrentDriver("wayland")) {
@@ -180,6 +187,7 @@ void SdlPlatform::RefreshGeometry() {
   SDL_GetWindowSize(Window, &window.Width, &window.Height);
   SDL_GL_GetDrawableSize(Window, &drawable.Width, &drawable.Height);
   Input.Window = window;  // the size touches are fractions of
+  Input.Units = Geometry.Units;
   const WindowGeometry fitted = FitWindow(Geometry.Units, window, drawable);
   if (fitted == Geometry) return;
   Geometry = fitted;

@@ -43,7 +43,9 @@ TEST(InputState, ButtonsAreRenumberedAndDoubleClicksCountTwice) {
   EXPECT_EQ(input.ButtonHits[MiddleButton], 1);
 }
 
-TEST(InputState, PointerFollowsMotionOnlyAndIsNotClamped) {
+// A press carries the pointer's place: a pointer that comes without motion (where a touch moved
+// it away, or on Wayland) still clicks where it is.
+TEST(InputState, PointerFollowsMotionAndPressesAndIsNotClamped) {
   EXPECT_EQ(Apply({}).MouseX, 0);
   EXPECT_EQ(Apply({}).MouseY, 0);
 
@@ -53,8 +55,8 @@ TEST(InputState, PointerFollowsMotionOnlyAndIsNotClamped) {
   EXPECT_EQ(input.MouseY, 900);
 
   const InputState clickedOnly = Apply({Motion(5, 6), ButtonDown(SDL_BUTTON_RIGHT, 300, 200)});
-  EXPECT_EQ(clickedOnly.MouseX, 5);
-  EXPECT_EQ(clickedOnly.MouseY, 6);
+  EXPECT_EQ(clickedOnly.MouseX, 300);
+  EXPECT_EQ(clickedOnly.MouseY, 200);
 }
 
 TEST(InputState, FocusChangesClearEveryHit) {
@@ -258,6 +260,25 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
        0,
        5,
        6},
+      {"tap, then a mouse click without motion",
+       {down, up(1100), ButtonDown(SDL_BUTTON_LEFT, 700, 500)},
+       2,
+       0,
+       700,
+       500},
+      {"long press while a finger the window never saw go down lifts",
+       {down, Finger(SDL_FINGERUP, 7, 0.9F, 0.9F, 1100), tick(1600), up(1700)},
+       0,
+       1,
+       400,
+       600},
+      {"focus lost while held, then a long press while the first finger lifts",
+       {Finger(SDL_FINGERDOWN, 5, 0.9F, 0.9F, 500), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), down,
+        Finger(SDL_FINGERUP, 5, 0.9F, 0.9F, 1100), tick(1600), up(1700)},
+       0,
+       1,
+       400,
+       600},
       {"focus lost while held, then a tap",
        {down, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), Finger(SDL_FINGERDOWN, 4, 0.5F, 0.25F, 3000),
         Finger(SDL_FINGERUP, 4, 0.5F, 0.25F, 3100)},
@@ -269,11 +290,55 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
   for (const auto& c : cases) {
     InputState input;
     input.Window = {1600, 1200};
+    input.Units = {800, 600};
     for (const SDL_Event& e : c.Events) ApplyEvent(input, e, TickEvent);
     EXPECT_EQ(input.ButtonHits[LeftButton], c.Left) << c.Name;
     EXPECT_EQ(input.ButtonHits[RightButton], c.Right) << c.Name;
     EXPECT_EQ(input.MouseX, c.X) << c.Name;
     EXPECT_EQ(input.MouseY, c.Y) << c.Name;
+  }
+}
+
+// The program's 800 x 600 units at the desktop's scale 2: 1600 x 1200 pixels on X11, where the
+// window is sized in pixels, 800 x 600 on Wayland, where SDL gives units, and at 1.5 on X11. A
+// finger moved 8 units is a tap everywhere, one moved 12 a drag.
+TEST(InputState, TheTouchSlopIsTheSameDistanceOnEveryDesktop) {
+  const Size windows[] = {{800, 600}, {1600, 1200}, {1200, 900}};
+  const struct {
+    float Units;
+    int Taps;
+  } moves[] = {{8, 1}, {12, 0}};
+  for (const Size& window : windows) {
+    for (const auto& move : moves) {
+      InputState input;
+      input.Window = window;
+      input.Units = {800, 600};
+      ApplyEvent(input, Finger(SDL_FINGERDOWN, 1, 0.25F, 0.5F, 1000), TickEvent);
+      ApplyEvent(input, Finger(SDL_FINGERMOTION, 1, 0.25F + move.Units / 800, 0.5F, 1050),
+                 TickEvent);
+      ApplyEvent(input, Finger(SDL_FINGERUP, 1, 0.25F + move.Units / 800, 0.5F, 1100), TickEvent);
+      EXPECT_EQ(input.ButtonHits[LeftButton], move.Taps)
+          << "window " << window.Width << " wide, finger moved " << move.Units << " units";
+    }
+  }
+}
+
+// SDL 3 (through sdl2-compat) divides a finger's place by one less than the window's size: the
+// tap's click must still be at the unit under the finger, here the middle of (500, 450).
+TEST(InputState, TouchesClickAtTheUnitUnderTheFingerWhateverSdlDividesBy) {
+  const struct {
+    FingerSpan Span;
+    float Divisor;
+  } spans[] = {{FingerSpan::WholeSize, 0}, {FingerSpan::SizeLessOne, 1}};
+  for (const auto& s : spans) {
+    InputState input;
+    input.Window = input.Units = {800, 600};
+    input.Span = s.Span;
+    const float x = 500.5F / (800 - s.Divisor), y = 450.5F / (600 - s.Divisor);
+    ApplyEvent(input, Finger(SDL_FINGERDOWN, 1, x, y, 1000), TickEvent);
+    ApplyEvent(input, Finger(SDL_FINGERUP, 1, x, y, 1100), TickEvent);
+    EXPECT_EQ(input.MouseX, 500) << "dividing by the size less " << s.Divisor;
+    EXPECT_EQ(input.MouseY, 450) << "dividing by the size less " << s.Divisor;
   }
 }
 
