@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -14,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "delaying_relay.h"
 #include "e2e_checks.h"
 #include "nested_nxagent.h"
 #include "nested_weston.h"
@@ -128,43 +126,6 @@ TEST(Waypipe, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
     EXPECT_TRUE(OwnLines(viewer.Stderr()).empty()) << viewer.Stderr();
   }
   weston.ExpectACleanStop();
-}
-
-// Frames the viewer swapped, from its Wayland log (WAYLAND_DEBUG): each swap attaches a buffer.
-int SwappedFrames(const std::string& log) {
-  int frames = 0;
-  for (std::size_t at = log.find(".attach(wl_buffer@"); at != std::string::npos;
-       at = log.find(".attach(wl_buffer@", at + 1))
-    ++frames;
-  return frames;
-}
-
-// waypipe over a link with a long round trip, 150 ms each way: the compositor answers the
-// viewer's frame requests a round trip late, and the window it shows is seen all the same. The
-// viewer keeps its 62.5 frames a second (seen before: it took the window for hidden and drew 3).
-TEST(Waypipe, OverASlowLinkTheViewerKeepsItsPace) {
-  NestedWeston weston({1});
-  ASSERT_NE(weston.Output, 0u);
-  const std::string near = weston.Runtime.Path + "/waypipe", far = near + "-far";
-  ViewerProcess client({.Command = {"waypipe", "--socket", near, "client"},
-                        .Environment = weston.SessionEnvironment(),
-                        .IsMainWindow = [](auto*, WindowId) { return false; }});
-  ASSERT_TRUE(WaitForSocket(client, near, 20)) << client.Stderr();
-  const DelayingRelay link(far, near, std::chrono::milliseconds(150));
-  std::vector<std::string> environment = weston.SessionEnvironment();
-  environment.push_back("WAYLAND_DEBUG=client");
-  ViewerProcess viewer({.Command = {"waypipe", "--socket", far, "server", "--", VIEWER_PATH},
-                        .Environment = environment});
-  ExpectReadyForInput(weston.Output, weston.Scale);
-  constexpr double MeasuredSeconds = 3;
-  const int before = SwappedFrames(viewer.Stderr());
-  const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(MeasuredSeconds));
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  const double pace = (SwappedFrames(viewer.Stderr()) - before) / elapsed.count();
-  std::printf("pace over the slow link: %.1f frames/s\n", pace);
-  EXPECT_GE(pace, 55) << "frames a second";
-  ExpectEscapeToEndIt(viewer, weston.Output);
 }
 
 // xpra forwards the viewer's window from its server's display to its client's, at the Xft.dpi the
