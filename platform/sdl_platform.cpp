@@ -104,7 +104,7 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
   WatchVisibility();
-  ShowWindow();
+  if (Window != nullptr) SDL_ShowWindow(Window);
   RefreshGeometry();
   PumpEvents();
   // Presses made while the window was coming up do not count; a close request does.
@@ -120,10 +120,13 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   Geometry.Units = {width, height};
   const int windowWidth = ScaledSize(width, scale), windowHeight = ScaledSize(height, scale);
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
+  // Shown once its visibility is watched (OpenDisplay). SDL 2.26 drops the size limits set below
+  // on a Wayland window made hidden, where the frame watch needs no head start.
+  const Uint32 shown = IsCurrentDriver("wayland") ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   const OpenGlRefusalCatch refusal;
-  Window = SDL_CreateWindow(
-      ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
-      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  Window =
+      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                       windowHeight, SDL_WINDOW_OPENGL | shown | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) return;
   // A window whose least and greatest sizes are equal floats on tiling desktops. SDL says so on
   // X11, but not to every Wayland compositor (SDL 2.26 on sway); before the first frame maps it.
@@ -242,12 +245,6 @@ void SdlPlatform::WatchVisibility() {
   if (Window == nullptr) return;
   WatchWindowSystemEvents(Window);
   if constexpr (CanWatchFrames) Frames.Start(Window);
-}
-
-void SdlPlatform::ShowWindow() {
-  if (Window == nullptr) return;
-  SDL_ShowWindow(Window);
-  ReadWindowSystemState(Input.Visibility, Window);
 }
 
 void SdlPlatform::ShowWarning(const char* text) {

@@ -46,7 +46,6 @@ class SdlPlatform final : public Platform {
   void SetSwapInterval(int sync);
   void RefreshGeometry();
   void WatchVisibility();
-  void ShowWindow();
   // The frame timer and its waits (frame_timer.cpp).
   void WaitForTick();
   void WaitForEvent();

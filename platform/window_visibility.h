@@ -27,11 +27,8 @@ void ApplyWindowEvent(WindowVisibility& visibility, Uint8 windowEvent);
 void ApplyWindowSystemEvent(WindowVisibility& visibility, const SDL_SysWMmsg& message);
 
 // Has SDL pass on the window-system events above for the window, where the window system
-// has them (X11): before the window is shown, so that its first state comes as an event too.
+// has them (X11): before the window is shown, so that its first states come as events too (the
+// server's first visibility as it maps the window, the window manager's first WM_STATE).
 void WatchWindowSystemEvents(SDL_Window* window);
-
-// Reads the state the window manager gave the window (X11's WM_STATE) once it is shown: a window
-// that starts minimized or on another workspace may have it before anything else is read.
-void ReadWindowSystemState(WindowVisibility& visibility, SDL_Window* window);
 
 }  // namespace platform

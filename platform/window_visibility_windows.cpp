@@ -6,6 +6,5 @@ namespace platform {
 
 void ApplyWindowSystemEvent(WindowVisibility& /*visibility*/, const SDL_SysWMmsg& /*message*/) {}
 void WatchWindowSystemEvents(SDL_Window* /*window*/) {}
-void ReadWindowSystemState(WindowVisibility& /*visibility*/, SDL_Window* /*window*/) {}
 
 }  // namespace platform

@@ -51,39 +51,18 @@ void ApplyWindowSystemEvent(WindowVisibility& visibility, const SDL_SysWMmsg& me
   if (message.subsystem == SDL_SYSWM_X11) ApplyX11Event(visibility, message.msg.x11.event);
 }
 
-namespace {
-
-bool GetX11Window(SDL_Window* window, Display*& display, Window& x11Window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
-  display = info.info.x11.display;
-  x11Window = info.info.x11.window;
-  return true;
-}
-
-}  // namespace
-
 // The server tells a window's visibility only when it changes, the first time as the window is
 // mapped: the mask must be there before that.
 void WatchWindowSystemEvents(SDL_Window* window) {
-  Display* display = nullptr;
-  Window x11Window = None;
-  if (!GetX11Window(window, display, x11Window)) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, x11Window, &attributes) == 0) return;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
   // A window the server reports fully covered, on a desktop that does not composite.
-  XSelectInput(display, x11Window, attributes.your_event_mask | VisibilityChangeMask);
+  XSelectInput(display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-}
-
-void ReadWindowSystemState(WindowVisibility& visibility, SDL_Window* window) {
-  Display* display = nullptr;
-  Window x11Window = None;
-  if (!GetX11Window(window, display, x11Window)) return;
-  visibility.Unviewable =
-      ManagerHidesWindow(display, x11Window, XInternAtom(display, "WM_STATE", False));
 }
 
 }  // namespace platform
