@@ -239,8 +239,8 @@ void SdlPlatform::SetSwapInterval(int sync) {
   SwapInterval = sync;
 }
 
-// What the desktop tells of the window being seen: SDL's and X11's events, Wayland's frames. The
-// window is still hidden: X11 tells whether it is covered only as it is mapped.
+// What the desktop tells of the window being seen: SDL's and X11's events, Wayland's frames. An
+// X11 window is still hidden here: the server tells whether it is covered only as it maps it.
 void SdlPlatform::WatchVisibility() {
   if (Window == nullptr) return;
   WatchWindowSystemEvents(Window);
