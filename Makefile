@@ -144,7 +144,7 @@ test: test-deps build package $(if $(CROSS_TESTS_ON),arm64-package windows)
 # The everyday loop: the unit tests and the shader lint, no display, in seconds.
 check: test-deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS)
-	cmake --build $(BUILD) --parallel --target unit_tests docs_tests
+	cmake --build $(BUILD) --parallel --target unit_tests frame_watch_tests docs_tests
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error --label-regex '^unit$$'
 
 # Not part of test: it only times, and takes about a minute.

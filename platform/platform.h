@@ -40,6 +40,9 @@ class Platform {
 
   virtual void CreateTimer(int rate) = 0;
   // Blocks until the timer has ticked since the previous wait; ticks missed meanwhile are dropped.
+  // While nobody can see the window (minimized, fully covered, on another workspace) it blocks on
+  // until the window shows again or the user asks to quit (Escape, a close request), and the
+  // timer does not tick meanwhile.
   virtual void WaitTimer() = 0;
 
   // Modal warning with a single OK button, above the program's window (in its place on Wayland

@@ -10,7 +10,6 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +65,6 @@ std::string DisplayName() {
   return std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
 }
 
-// How often the timer's thread looks in while ticks pause; a click right after the window shows
-// again is drawn at most this late (the first frame is drawn at once).
-constexpr Uint32 PausedTickMs = 200;
-
 // The name of the menu entry, mandelbrot-viewer.desktop, by which the desktop knows the window:
 // X11's WM_CLASS and Wayland's app id, which SDL 2 takes from these variables (the Wayland one
 // first) or else from the executable's name.
@@ -112,8 +107,9 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (!HasOpenGl() && SwitchFromWaylandToX11()) OpenWindow(width, height, depth, flags);
   if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
-  RefreshGeometry();
   WatchVisibility();
+  if (Window != nullptr) SDL_ShowWindow(Window);
+  RefreshGeometry();
   PumpEvents();
   // Presses made while the window was coming up do not count; a close request does.
   Input.ClearHits();
@@ -128,10 +124,13 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   Geometry.Units = {width, height};
   const int windowWidth = ScaledSize(width, scale), windowHeight = ScaledSize(height, scale);
   const Uint32 mode = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
+  // Shown once its visibility is watched (OpenDisplay). SDL 2.26 drops the size limits set below
+  // on a Wayland window made hidden, where the frame watch needs no head start.
+  const Uint32 shown = IsCurrentDriver("wayland") ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   const OpenGlRefusalCatch refusal;
-  Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            windowWidth, windowHeight,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  Window =
+      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                       windowHeight, SDL_WINDOW_OPENGL | shown | SDL_WINDOW_ALLOW_HIGHDPI | mode);
   if (Window == nullptr) return;
   SDL_version version;
   SDL_GetVersion(&version);
@@ -238,9 +237,9 @@ bool SdlPlatform::CloseRequested() {
 
 void SdlPlatform::Present(int sync) {
   if (sync != SwapInterval) SetSwapInterval(sync);
-  Frames.BeforeSwap();
+  if constexpr (CanWatchFrames) Frames.BeforeSwap();
   SDL_GL_SwapWindow(Window);
-  Frames.AfterSwap(SDL_GetTicks64());
+  if constexpr (CanWatchFrames) Frames.AfterSwap(SDL_GetTicks64());
 }
 
 void SdlPlatform::SetSwapInterval(int sync) {
@@ -248,78 +247,12 @@ void SdlPlatform::SetSwapInterval(int sync) {
   SwapInterval = sync;
 }
 
-void SdlPlatform::CreateTimer(int rate) {
-  Schedule.PeriodMs = std::max(1, 1000 / rate);  // 60 Hz becomes 16 ms, 62.5 ticks a second
-  Schedule.NextMs = SDL_GetTicks64() + Schedule.PeriodMs;
-  TimerId = SDL_AddTimer(Schedule.PeriodMs, PushTick, this);
-}
-
-// Runs on SDL's timer thread, the only one that touches the schedule once the timer runs.
-Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
-  auto& self = *static_cast<SdlPlatform*>(platform);
-  // Nobody waits for ticks while the window is hidden: the timer's thread wakes seldom (every
-  // wake-up costs under Wine), and the grid goes on from the time it resumes.
-  if (self.TicksPaused) return PausedTickMs;
-  SDL_Event tick{};
-  tick.type = self.TimerEventType;
-  SDL_PushEvent(&tick);
-  return self.Schedule.Advance(SDL_GetTicks64());
-}
-
-void SdlPlatform::WaitTimer() {
-  WaitForTick();
-  if (!WindowHidden() || QuitPending()) return;
-  // Nobody sees a frame of a hidden window: the viewer only reads events until the window shows
-  // again (the next frame follows at once) or the user asks to quit, and the ticks stop meanwhile.
-  // X11 and Windows tell with an event that the window shows again; Wayland only answers the
-  // frame request, which comes on the compositor's connection like every other event there.
-  TicksPaused = true;
-  while (WindowHidden() && !QuitPending()) {
-    if (Frames.Watching())
-      WaitForCompositor();
-    else
-      WaitForEvent();
-  }
-  TicksPaused = false;
-}
-
-void SdlPlatform::WaitForEvent() {
-  SDL_Event event;
-  if (SDL_WaitEvent(&event)) Handle(event);
-  PumpEvents();
-}
-
-void SdlPlatform::WaitForCompositor() {
-  PumpEvents();  // SDL dispatches what was read already before the wait
-  Frames.WaitForCompositor();
-  PumpEvents();
-}
-
-void SdlPlatform::WaitForTick() {
-  PumpEvents();
-  SDL_Event event;
-  while (Input.TimerTicks == 0 && SDL_WaitEvent(&event)) {
-    Handle(event);
-    PumpEvents();
-  }
-  Input.TimerTicks = 0;
-}
-
-// What the desktop tells of the window being seen: SDL's and X11's events, Wayland's frames.
+// What the desktop tells of the window being seen: SDL's and X11's events, Wayland's frames. An
+// X11 window is still hidden here: the server tells whether it is covered only as it maps it.
 void SdlPlatform::WatchVisibility() {
   if (Window == nullptr) return;
   WatchWindowSystemEvents(Window);
-  Frames.Start(Window);
-}
-
-bool SdlPlatform::WindowHidden() {
-  Input.Visibility.FramesUnanswered = Frames.Unanswered(SDL_GetTicks64());
-  return Input.Visibility.Hidden();
-}
-
-// The input the frame loop acts on while the window is hidden.
-bool SdlPlatform::QuitPending() const {
-  return Input.CloseRequested || Input.KeyHits[EscapeKey] > 0;
+  if constexpr (CanWatchFrames) Frames.Start(Window);
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
@@ -362,7 +295,7 @@ void SdlPlatform::CloseDisplay() {
 }
 
 void SdlPlatform::CloseWindow() {
-  Frames.Stop();
+  if constexpr (CanWatchFrames) Frames.Stop();
   ReleaseGlContext();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);

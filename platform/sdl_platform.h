@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/frame_watch.h"
 #include "platform/input_state.h"
 #include "platform/platform.h"
 #include "platform/tick_schedule.h"
@@ -45,10 +46,11 @@ class SdlPlatform final : public Platform {
   void SetSwapInterval(int sync);
   void RefreshGeometry();
   void WatchVisibility();
+  // The frame timer and its waits (frame_timer.cpp).
   void WaitForTick();
   void WaitForEvent();
   void WaitForCompositor();
-  [[nodiscard]] bool WindowHidden();
+  void DispatchFrameAnswers();
   [[nodiscard]] bool QuitPending() const;
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 

@@ -51,6 +51,8 @@ void ApplyWindowSystemEvent(WindowVisibility& visibility, const SDL_SysWMmsg& me
   if (message.subsystem == SDL_SYSWM_X11) ApplyX11Event(visibility, message.msg.x11.event);
 }
 
+// The server tells a window's visibility only when it changes, the first time as the window is
+// mapped: the mask must be there before that.
 void WatchWindowSystemEvents(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -101,6 +101,22 @@ struct CoveredWithoutWindowManager : Session {
   std::optional<ViewerProcess> Cover;
 };
 
+// A window manager that maps new windows below the others: the viewer's window is covered from
+// the moment it maps, which the server tells only then (seen before: it drew at full cost).
+struct CoveredFromTheStart : Session {
+  CoveredFromTheStart() {
+    if (!Manager.Managing) return;
+    Cover.emplace(ViewerLaunch{.Command = {"xmessage", "-geometry", "2048x1536+0+0", "cover"},
+                               .IsMainWindow = WindowOfClass("Xmessage", 2048, 1536)});
+    EXPECT_NE(Cover->WaitForWindow(), 0u) << Cover->Stderr();
+    StartOnX11(*this);
+  }
+  void Hide() override {}  // it is from the start
+  void Show() override { Cover.reset(); }
+  ManagerMappingBelow Manager;
+  std::optional<ViewerProcess> Cover;
+};
+
 struct OnAnotherSwayWorkspace : Session {
   OnAnotherSwayWorkspace() {
     if (!Sway.Unavailable.empty() || Sway.Output == 0) return;
@@ -213,6 +229,19 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HiddenWindow, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.Name);
                          });
+
+// Hidden from the moment it opens, it costs nothing; uncovered, it draws the view at once.
+TEST(HiddenFromTheStart, CostsNothingUntilUncovered) {
+  CoveredFromTheStart session;
+  ASSERT_NE(session.Window, 0u);
+  const double hidden = HiddenShare(*session.Viewer);
+  EXPECT_LE(hidden, IdleShare) << "covered from the start";
+  std::printf("share of one core covered from the start: %.1f%%\n", 100 * hidden);
+  session.Show();
+  EXPECT_GE(session.Viewer->CpuShare(1), BusyShare) << "uncovered";
+  ExpectToShow(*session.Where, TMandelBrotSet(), 1, "uncovered");
+  ExpectEscapeToEndIt(*session.Viewer, session.Window);
+}
 
 TEST(HiddenWindowEnds, OnACloseRequestWhileMinimized) {
   MinimizedByMutter session;

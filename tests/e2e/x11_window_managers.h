@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "e2e_checks.h"
 #include "shell.h"
@@ -36,4 +37,24 @@ class MutterOnX11 {
 
  public:
   std::optional<ViewerProcess> Process;
+};
+
+// A window manager of the test's own that maps every new window below the others, as managers
+// that keep the focused window on top do: a window can be fully covered from the moment it maps.
+// It frames nothing and sets no WM_STATE; it runs on a thread until it goes.
+class ManagerMappingBelow {
+ public:
+  ManagerMappingBelow();
+  ~ManagerMappingBelow();
+  ManagerMappingBelow(const ManagerMappingBelow&) = delete;
+  ManagerMappingBelow& operator=(const ManagerMappingBelow&) = delete;
+
+  bool Managing = false;  // it holds the screen's redirection
+
+ private:
+  void Manage();
+
+  void* Display;  // Xlib's, its own connection
+  int StopPipe[2] = {-1, -1};
+  std::thread Thread;
 };
