@@ -172,8 +172,9 @@ int WineMajorVersion() {
 }
 
 // Wine 8 costs 6% of a core with a minimized viewer that goes on drawing, against 0.3% with one
-// that does not: the share tells the two apart. Wine 10 costs 3.3-3.7% either way (measured with
-// the viewer made never to count its window hidden), so there the share tells nothing.
+// that does not: the share tells the two apart. On Wine 10 the 3.3-3.7% once measured for both was
+// the viewer drawing on, as the swaps showed (Wine 10 paints minimized windows); since it stops,
+// one run gave 0.0% against 5.3%, too few runs yet to hold Wine 10 to the share.
 bool MinimizedShareTellsDrawing() { return WineMajorVersion() < 9; }
 
 // Wine's trace of its OpenGL driver (WINEDEBUG=+wgl) has a line for each buffer swap, from the
