@@ -30,21 +30,22 @@ char Refusal[160] = "";
 // Extensions' requests have major codes from 128 on; core X requests below.
 constexpr int FirstExtensionRequest = 128;
 
-// The errors of extensions' requests while the window is made, kept until the catch ends: which
-// extension a major code belongs to takes a round trip, which an error handler may not make.
+// The first error of each extension's requests while the window is made, by major code, kept
+// until the catch ends: which extension a major code belongs to takes a round trip, which an error
+// handler may not make. One per extension, so that no number of other extensions' errors crowds
+// out GLX's. Every connection the program makes goes to the one server, so a code names one
+// extension.
 struct CaughtError {
-  Display* Connection;
-  unsigned char Request;
-  unsigned char Code;
+  Display* Connection = nullptr;
+  unsigned char Code = 0;
 };
-std::array<CaughtError, 8> Caught;
-std::size_t CaughtCount = 0;
+std::array<CaughtError, 256 - FirstExtensionRequest> Caught;
 
 int HandleError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   if (MakingOpenGlWindow && error->request_code >= FirstExtensionRequest) {
-    if (CaughtCount < Caught.size())
-      Caught[CaughtCount++] = {display, error->request_code, error->error_code};
+    CaughtError& caught = Caught[error->request_code - FirstExtensionRequest];
+    if (caught.Connection == nullptr) caught = {display, error->error_code};
     return 0;
   }
   return ReportError(display, error);
@@ -53,13 +54,15 @@ int HandleError(Display* display, XErrorEvent* error) {
 // Only GLX's errors refuse OpenGL; another extension's (SDL selecting touch events, say) cost
 // the program that extension's service at most.
 void KeepGlxRefusal() {
-  for (std::size_t i = 0; i < CaughtCount && *Refusal == '\0'; ++i) {
+  for (std::size_t i = 0; i < Caught.size(); ++i) {
     Display* display = Caught[i].Connection;
+    if (display == nullptr) continue;
     int glx = 0, firstEvent = 0, firstError = 0;
-    if (XQueryExtension(display, "GLX", &glx, &firstEvent, &firstError) && Caught[i].Request == glx)
+    if (*Refusal == '\0' && XQueryExtension(display, "GLX", &glx, &firstEvent, &firstError) &&
+        i + FirstExtensionRequest == static_cast<std::size_t>(glx))
       XGetErrorText(display, Caught[i].Code, Refusal, sizeof Refusal);
+    Caught[i] = {};
   }
-  CaughtCount = 0;
 }
 
 }  // namespace

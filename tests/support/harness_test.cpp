@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "shell.h"
 #include "viewer_process.h"
+
+// After gtest, whose names Xlib's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -80,6 +85,49 @@ TEST(Harness, AWindowThatIsGoneIsNoError) {
   while (size != std::make_pair(0, 0) && std::chrono::steady_clock::now() < deadline)
     size = WindowSize(gone);
   EXPECT_EQ(size, std::make_pair(0, 0));
+}
+
+// A viewer without OpenGL maps its window, titled as the box is, and destroys it before it shows
+// the box: the window, destroyed whenever the test happens to look, is never taken for the box.
+TEST(Harness, AViewerWindowDestroyedWhileLookedAtIsNeverTakenForTheMessageBox) {
+  const std::string title = "Mandelbrot Viewer";
+  std::atomic<bool> stop = false;
+  // The window made last, and the one the test has begun to look at: each is destroyed as the test
+  // looks, so that the destruction lands anywhere in the look.
+  std::atomic<Window> latest = 0, lookedAt = 0;
+  std::thread viewerWindows([&] {
+    Display* x = XOpenDisplay(nullptr);
+    const long pid = getpid();
+    while (!stop) {
+      const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+      XChangeProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+      XStoreName(x, window, title.c_str());
+      XMapWindow(x, window);
+      XSync(x, False);
+      latest = window;
+      while (lookedAt != window && !stop) std::this_thread::yield();
+      XDestroyWindow(x, window);
+      XSync(x, False);
+    }
+    XCloseDisplay(x);
+  });
+  const auto isBox = MessageBoxTitled(title);
+  // A window gone while it is read is no error, as in the harness's own connections.
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Display* x = XOpenDisplay(nullptr);
+  constexpr int Looks = 500;
+  int taken = 0;
+  for (int look = 0; look < Looks; ++look) {
+    const Window window = latest;
+    lookedAt = window;
+    if (isBox(x, window)) ++taken;
+  }
+  stop = true;
+  viewerWindows.join();
+  XCloseDisplay(x);
+  XSetErrorHandler(previous);
+  EXPECT_EQ(taken, 0) << "of " << Looks << " looks";
 }
 
 TEST(Harness, QuotedTextReachesACommandAsOneWordUnchanged) {

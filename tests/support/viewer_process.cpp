@@ -87,6 +87,19 @@ bool HasPid(Display* x, Window window, int pid) {
   return PidOf(x, window) == static_cast<unsigned long>(pid);
 }
 
+// Whether the window still exists and carries no process id. A window that is gone fails the read
+// (BadWindow, which the handler lets pass), unlike one that merely has no _NET_WM_PID.
+bool ExistsWithoutPid(Display* x, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int read = XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False,
+                                      XA_CARDINAL, &type, &format, &items, &after, &data);
+  if (data != nullptr) XFree(data);
+  return read == Success && type == None;
+}
+
 bool IsTransientFor(Display* x, Window window, Window owner) {
   Window transientFor = 0;
   return owner != 0 && XGetTransientForHint(x, window, &transientFor) && transientFor == owner;
@@ -269,8 +282,12 @@ std::string ViewerProcess::Stdout() const { return ReadFile(OutPath); }
 std::string ViewerProcess::Stderr() const { return ReadFile(ErrPath); }
 
 std::function<bool(Display*, WindowId)> MessageBoxTitled(const std::string& title) {
+  // The process id first: the viewer's own window carries one from its making on, so once it is
+  // seen to have one it cannot pass for the box, and once it is gone its title cannot be read. Read
+  // the other way round, the viewer's window destroyed between the two reads (as a viewer without
+  // OpenGL closes it) had a title and, read from a window that no longer existed, no process id.
   return [titled = WindowTitled(title)](Display* x, WindowId window) {
-    return titled(x, window) && !PidOf(x, window);
+    return ExistsWithoutPid(x, window) && titled(x, window);
   };
 }
 

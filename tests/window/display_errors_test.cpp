@@ -2,14 +2,17 @@
 // handler it found at its start, and reads the errors of its own last requests only then.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 
+#include "platform/display_errors.h"
 #include "platform/sdl_platform.h"
 
 // After gtest, whose names Xlib's macros (None, Bool) would replace.
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 
 namespace {
 
@@ -55,5 +58,55 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ErrorCase{"SendEvent", SendEventTo, 0, "^$"},
                     ErrorCase{"MapWindow", Map, 1, "BadWindow.*\n.*X_MapWindow"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
+
+// A request of the extension with a minor code it does not have, which the server answers with
+// BadRequest on the extension's major code.
+void SendUnknownRequest(Display* x, const char* extension) {
+  int major = 0, firstEvent = 0, firstError = 0;
+  if (!XQueryExtension(x, extension, &major, &firstEvent, &firstError)) std::exit(2);
+  LockDisplay(x);
+  auto* request = static_cast<xReq*>(_XGetRequest(x, 0, sz_xReq));
+  request->reqType = static_cast<CARD8>(major);
+  request->data = 255;
+  UnlockDisplay(x);
+}
+
+struct RefusalCase {
+  const char* Name;
+  int OtherErrors;  // of XInput's requests (as SDL's touch selection gets) before GLX's
+  bool GlxError;
+  const char* Refusal;
+};
+
+void PrintTo(const RefusalCase& refusalCase, std::ostream* out) { *out << refusalCase.Name; }
+
+class WhileTheOpenGlWindowIsMade : public testing::TestWithParam<RefusalCase> {};
+
+// What the catch keeps is written to standard error by a fresh process: the refusal, once kept,
+// stays for the life of the program.
+TEST_P(WhileTheOpenGlWindowIsMade, OnlyAnErrorOfGlxRefusesOpenGlHoweverManyOthersCameFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::HandleDisplayErrors();
+        Display* x = XOpenDisplay(nullptr);
+        {
+          const platform::OpenGlRefusalCatch refusal;
+          for (int i = 0; i < GetParam().OtherErrors; ++i) SendUnknownRequest(x, "XInputExtension");
+          if (GetParam().GlxError) SendUnknownRequest(x, "GLX");
+          XSync(x, False);
+        }
+        std::fprintf(stderr, "refusal: [%s]", platform::OpenGlRefusal());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), GetParam().Refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WhileTheOpenGlWindowIsMade,
+    testing::Values(RefusalCase{"GlxAlone", 0, true, R"(^refusal: \[Bad\w+ .*\]$)"},
+                    RefusalCase{"GlxAfterNineOthers", 9, true, R"(^refusal: \[Bad\w+ .*\]$)"},
+                    RefusalCase{"OthersAlone", 9, false, R"(^refusal: \[\]$)"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

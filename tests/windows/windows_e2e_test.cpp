@@ -112,11 +112,13 @@ void PressEscape(WindowId window) {
 // A viewer started under Wine for the test, with its window mapped.
 class WineViewer : public testing::Test {
  protected:
+  WineViewer() : Viewer(UnderWine()) {}
+  explicit WineViewer(ViewerLaunch launch) : Viewer(std::move(launch)) {}
   void SetUp() override {
     Window = Viewer.WaitForWindow(WineSeconds);
     ASSERT_NE(Window, 0u) << Ending(Viewer) << Viewer.Stderr();
   }
-  ViewerProcess Viewer{UnderWine()};
+  ViewerProcess Viewer;
   WindowId Window = 0;
 };
 
@@ -170,29 +172,66 @@ int WineMajorVersion() {
 }
 
 // Wine 8 costs 6% of a core with a minimized viewer that goes on drawing, against 0.3% with one
-// that does not: the share tells the two apart. Wine 10 costs 3.3-3.7% either way (measured with
-// the viewer made never to count its window hidden), so there the share tells nothing.
+// that does not: the share tells the two apart. On Wine 10 the 3.3-3.7% once measured for both was
+// the viewer drawing on, as the swaps showed (Wine 10 paints minimized windows); since it stops,
+// one run gave 0.0% against 5.3%, too few runs yet to hold Wine 10 to the share.
 bool MinimizedShareTellsDrawing() { return WineMajorVersion() < 9; }
 
-// Minimized, the viewer draws nothing: at most 3% of one core (all its threads, llvmpipe's too)
-// against at least 10% seen, after one zoom into the costly interior, where Wine's own cost lets
-// the share tell; restored, it is busy at once and shows the zoomed view, a click zooms where it
-// lands and Escape ends it.
-TEST_F(WineViewer, MinimizedItCostsNothingAndRestoredItShowsTheZoomedView) {
+// Wine's trace of its OpenGL driver (WINEDEBUG=+wgl) has a line for each buffer swap, from the
+// function that swaps: "0124:trace:wgl:glxdrv_wglSwapBuffers (00000000000100B4)" on Wine 8. It
+// tells drawing apart on every Wine, where the CPU share cannot.
+int SwapsSoFar(const ViewerProcess& viewer) {
+  const std::string channel = ":trace:wgl:";
+  int swaps = 0;
+  for (const std::string& line : Lines(viewer.Stderr())) {
+    const size_t at = line.find(channel);
+    if (at == std::string::npos) continue;
+    const std::string function =
+        line.substr(at + channel.size(), line.find(' ', at) - at - channel.size());
+    swaps += function.find("SwapBuffers") != std::string::npos ||
+             function.find("swap_buffers") != std::string::npos;
+  }
+  return swaps;
+}
+
+// A viewer started under Wine with the trace of its buffer swaps on.
+class TracedWineViewer : public WineViewer {
+ protected:
+  TracedWineViewer() : WineViewer(UnderWine({"WINEDEBUG=+wgl"})) {}
+};
+
+// Minimized, the viewer swaps no buffers and uses at most 3% of one core (all its threads,
+// llvmpipe's too), against swaps and at least 10% seen, after one zoom into the costly interior;
+// restored, it draws at once and shows the zoomed view, a click zooms where it lands and Escape
+// ends it.
+TEST_F(TracedWineViewer, MinimizedItDrawsNothingAndRestoredItShowsTheZoomedView) {
   ExpectReadyForInput(Window);
   const TMandelBrotSet zoomed =
       ExpectAClickAtPixelToZoomAt(Window, TMandelBrotSet(), 1, 400, 300, 400, 300);
+  int swaps = SwapsSoFar(Viewer);
   const double seen = Viewer.CpuShare(3);
+  const int seenSwaps = SwapsSoFar(Viewer) - swaps;
   EXPECT_GE(seen, BusyShare) << "seen";
+  EXPECT_GT(seenSwaps, 0) << "seen";
   ASSERT_EQ(RunCommand(Wine + " " + Probe + " minimize 'Mandelbrot Viewer'", WineSeconds).Status,
             0);
+  // Once the share has settled (HiddenShare), the viewer has long seen its window minimized.
   const double hidden = HiddenShare(Viewer);
+  swaps = SwapsSoFar(Viewer);
+  const double hiddenAgain = Viewer.CpuShare(2);
+  const int hiddenSwaps = SwapsSoFar(Viewer) - swaps;
+  EXPECT_EQ(hiddenSwaps, 0) << "minimized";
   if (MinimizedShareTellsDrawing()) {
     EXPECT_LE(hidden, IdleShare) << "minimized";
   }
-  std::printf("share of one core: seen %.1f%%, minimized %.1f%%\n", 100 * seen, 100 * hidden);
+  std::printf(
+      "share of one core: seen %.1f%%, minimized %.1f%% and %.1f%%; swaps: seen %d in 3 s, "
+      "minimized %d in 2 s\n",
+      100 * seen, 100 * hidden, 100 * hiddenAgain, seenSwaps, hiddenSwaps);
   ASSERT_EQ(RunCommand(Wine + " " + Probe + " restore 'Mandelbrot Viewer'", WineSeconds).Status, 0);
+  swaps = SwapsSoFar(Viewer);
   EXPECT_GE(Viewer.CpuShare(1), BusyShare) << "restored";
+  EXPECT_GT(SwapsSoFar(Viewer) - swaps, 0) << "restored";
   EXPECT_GE(AgreementWith(Window, zoomed, WaitLimit(5)), MinimumAgreement) << "restored";
   ExpectAClickAtPixelToZoomAt(Window, zoomed, 1, 300, 200, 300, 200);
   PressEscape(Window);
