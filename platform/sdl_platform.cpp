@@ -83,9 +83,10 @@ SdlPlatform::SdlPlatform() {
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
   // On Wayland the window is 800 x 600 units at every scale; sdl2-compat (SDL 2's API over SDL 3)
-  // would make it that many pixels instead. Classic SDL 2 knows no such hint.
+  // would make it that many pixels instead, setting this hint as SDL starts, over any of normal
+  // priority. Classic SDL 2 knows no such hint.
   if (std::getenv("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY") == nullptr)
-    SDL_SetHint("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0");
+    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0", SDL_HINT_OVERRIDE);
   if (std::getenv("SDL_VIDEO_WAYLAND_WMCLASS") == nullptr)
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();
