@@ -310,15 +310,15 @@ TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
 }
 
 TEST_F(DebianPackage, AptResolvesItsDependencies) {
-  // An empty status file makes apt plan for a machine of this release with nothing installed yet.
-  // apt 3 (Debian 13) reads dpkg's architectures from beside it: the foreign ones this machine's
-  // dpkg knows go there too.
-  // GLEW's package is named after its library's version (libglew2.2 on Debian 12 and 13): the one
-  // that holds the library the program loads.
+  // GLEW's package is named after its library's version (libglew2.2 on Debian 12 and 13,
+  // libglew2.3 in Debian testing): the one that holds the library the program loads.
   std::string glew;
   for (const auto& [library, package] : PackagesOfLoadedLibraries(Root / Program))
     if (library.starts_with("libGLEW.so")) glew = package;
   ASSERT_FALSE(glew.empty()) << "the program loads no libGLEW this machine has from a package";
+  // An empty status file makes apt plan for a machine of this release with nothing installed yet.
+  // apt 3 (Debian 13) reads dpkg's architectures from beside it: the foreign ones this machine's
+  // dpkg knows go there too.
   const fs::path bare = Root.string() + ".dpkg";
   fs::create_directory(bare);
   std::fclose(std::fopen((bare / "status").c_str(), "w"));
