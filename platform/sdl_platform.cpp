@@ -77,10 +77,11 @@ SdlPlatform::SdlPlatform() {
   // window sizes and pointer positions in the desktop's units, scaling them by each monitor's DPI.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
-  // On Wayland the window is sized in the desktop's units, as SDL 2 sizes it; sdl2-compat 2.32.74
-  // has SDL 3 size it in pixels (800 x 600 pixels at scale 2, half the size) unless the variable
-  // says otherwise (the hint set here did not take). A user's own setting stays.
-  SDL_setenv("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0", 0);
+  // On Wayland the window is 800 x 600 units at every scale; sdl2-compat (SDL 2's API over SDL 3)
+  // would make it that many pixels instead, setting this hint as SDL starts, over any of normal
+  // priority. Classic SDL 2 knows no such hint.
+  if (std::getenv("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY") == nullptr)
+    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0", SDL_HINT_OVERRIDE);
   if (std::getenv("SDL_VIDEO_WAYLAND_WMCLASS") == nullptr)
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
   HandleDisplayErrors();

@@ -91,6 +91,9 @@ TEST(WaylandSession, AnEmptyVideoDriverVariableLeavesTheChoiceToTheViewer) {
                                    .Environment = SessionWithXServer(weston)});
 }
 
+// The viewer's one line comes last; what Mesa's drivers (EGL and zink without a GPU, Mesa 26) and
+// SDL 3 itself ("Wayland display connection closed by server") print before it is not the
+// viewer's.
 TEST(WaylandSession, ALostCompositorEndsTheViewerWithStatusOneAndALineThatNamesTheDisplay) {
   NestedWeston weston({1});
   ASSERT_NE(weston.Output, 0u);
@@ -100,8 +103,16 @@ TEST(WaylandSession, ALostCompositorEndsTheViewerWithStatusOneAndALineThatNamesT
   const auto status = viewer.WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the viewer hangs without its compositor";
   EXPECT_EQ(*status, 1) << viewer.Stderr();
-  EXPECT_EQ(viewer.Stderr(), "mandelbrot-viewer: lost the connection to the Wayland display " +
-                                 weston.Socket + "\n");
+  const std::vector<std::string> lines = Lines(viewer.Stderr());
+  std::vector<std::string> own;
+  for (const std::string& line : lines)
+    if (line.starts_with("mandelbrot-viewer:")) own.push_back(line);
+  const std::string lost =
+      "mandelbrot-viewer: lost the connection to the Wayland display " + weston.Socket;
+  EXPECT_EQ(own, std::vector<std::string>{lost}) << viewer.Stderr();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), lost) << viewer.Stderr();
+  EXPECT_TRUE(viewer.Stderr().ends_with("\n")) << viewer.Stderr();
 }
 
 // Mesa told to drop fragment shaders from the OpenGL context, as the X11 tests do.

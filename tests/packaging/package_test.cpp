@@ -122,28 +122,37 @@ TEST_F(DebianPackage, ControlFieldsDescribeTheViewer) {
     EXPECT_TRUE(description[i].starts_with(' ')) << "continuation line: " << description[i];
 }
 
-TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
-  const std::set<std::string> depends = DependencyNames(Field("Depends"));
+// The libraries the program loads (its NEEDED entries), each with the package this machine has it
+// from (dpkg -S); a library no package holds maps to "".
+std::map<std::string, std::string> PackagesOfLoadedLibraries(const fs::path& program) {
   // dpkg-architecture warns on standard error that the C compiler is not that architecture's.
   const std::string multiarch =
       Lines(RunCommand("dpkg-architecture -a" + Architecture + " -qDEB_HOST_MULTIARCH 2>/dev/null")
                 .Output)
           .at(0);
   const std::regex needed("\\(NEEDED\\).*\\[(.+)\\]");
-  int libraries = 0;
+  std::map<std::string, std::string> packages;
   for (const std::string& line :
-       Lines(RunWithErrors("readelf -dW " + Quoted((Root / Program).string())).Output)) {
+       Lines(RunWithErrors("readelf -dW " + Quoted(program.string())).Output)) {
     std::smatch library;
     if (!std::regex_search(line, library, needed)) continue;
-    ++libraries;
     const CommandResult owner =
         RunWithErrors("dpkg -S " + Quoted("*/" + multiarch + "/" + library[1].str()));
-    ASSERT_EQ(owner.Status, 0) << owner.Output;
-    const std::string package = owner.Output.substr(0, owner.Output.find_first_of(":"));
-    EXPECT_TRUE(depends.contains(package))
-        << library[1] << " comes from " << package << ", which Depends does not name";
+    packages[library[1]] =
+        owner.Status == 0 ? owner.Output.substr(0, owner.Output.find_first_of(":")) : "";
   }
-  EXPECT_GE(libraries, 3) << "libc, SDL2 and GLEW at least";
+  return packages;
+}
+
+TEST_F(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLoads) {
+  const std::set<std::string> depends = DependencyNames(Field("Depends"));
+  const auto libraries = PackagesOfLoadedLibraries(Root / Program);
+  for (const auto& [library, package] : libraries) {
+    EXPECT_FALSE(package.empty()) << "no package holds " << library;
+    EXPECT_TRUE(depends.contains(package))
+        << library << " comes from " << package << ", which Depends does not name";
+  }
+  EXPECT_GE(libraries.size(), 3u) << "libc, SDL2 and GLEW at least";
   // SDL only recommends one; without it GNOME's Wayland shows the window with no close box.
   EXPECT_TRUE(depends.contains("libdecor-0-plugin-1-cairo")) << Field("Depends");
 }
@@ -301,6 +310,12 @@ TEST_F(DebianPackage, ManualPageCoversWhatTheViewerDoesAndHowItEnds) {
 }
 
 TEST_F(DebianPackage, AptResolvesItsDependencies) {
+  // GLEW's package is named after its library's version (libglew2.2 on Debian 12 and 13,
+  // libglew2.3 in Debian testing): the one that holds the library the program loads.
+  std::string glew;
+  for (const auto& [library, package] : PackagesOfLoadedLibraries(Root / Program))
+    if (library.starts_with("libGLEW.so")) glew = package;
+  ASSERT_FALSE(glew.empty()) << "the program loads no libGLEW this machine has from a package";
   // An empty status file makes apt plan for a machine of this release with nothing installed yet.
   // apt 3 (Debian 13) reads dpkg's architectures from beside it: the foreign ones this machine's
   // dpkg knows go there too.
@@ -311,19 +326,19 @@ TEST_F(DebianPackage, AptResolvesItsDependencies) {
   const struct {
     const char* Machine;
     std::string Options;
-    std::vector<const char*> MustInstall;
+    std::vector<std::string> MustInstall;
   } cases[] = {
       {"this machine", "", {}},
       {"a bare machine of this release",
        "-o Dir::State::status=" + (bare / "status").string(),
-       {"mandelbrot-viewer", "libsdl2-2.0-0", "libglew2.2"}},
+       {"mandelbrot-viewer", "libsdl2-2.0-0", glew}},
   };
   for (const auto& c : cases) {
     const CommandResult apt =
         RunWithErrors("apt-get install --simulate " + c.Options + " " + Quoted(Deb));
     EXPECT_EQ(apt.Status, 0) << c.Machine << "\n" << apt.Output;
-    for (const char* package : c.MustInstall) {
-      const std::string install = "Inst " + std::string(package) + AptSuffix + " ";
+    for (const std::string& package : c.MustInstall) {
+      const std::string install = "Inst " + package + AptSuffix + " ";
       EXPECT_NE(apt.Output.find(install), std::string::npos) << c.Machine << "\n" << apt.Output;
     }
   }

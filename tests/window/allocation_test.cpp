@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,6 +39,15 @@ void* AlignedBlock() {
   return posix_memalign(&block, 64, 64) == 0 ? block : nullptr;
 }
 
+// The library whose code calls malloc for SDL_malloc: SDL 2's, or SDL 3's where SDL 2's API runs
+// over SDL 3 (sdl2-compat passes SDL_malloc on to it).
+std::string SdlAllocatorLibrary() {
+  void* sdl3 = dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (sdl3 == nullptr) return "libSDL2-2.0.so.0";
+  dlclose(sdl3);
+  return "libSDL3.so.0";
+}
+
 struct AllocatorCase {
   const char* Name;
   std::function<void()> AllocateAndFree;
@@ -45,7 +55,7 @@ struct AllocatorCase {
 };
 
 TEST(HeapCount, SeesEachAllocatorOnceAndNamesWhoCalledIt) {
-  const std::string own = heap_count::OwnCode, sdl = "libSDL2-2.0.so.0";
+  const std::string own = heap_count::OwnCode, sdl = SdlAllocatorLibrary();
   const auto deleteInt = [](void* block) { delete static_cast<int*>(block); };
   const AllocatorCase cases[] = {
       {"operator new", [&] { Release(new int(1), deleteInt); }, own},
