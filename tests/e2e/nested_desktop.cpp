@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "x11_window_managers.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -110,6 +112,12 @@ std::vector<std::string> NestedDesktop::SessionEnvironment() const {
 void NestedDesktop::StartMutter(int monitors) {
   const std::string mutter = Installed("mutter");
   if (mutter.empty()) return;
+  if (!MutterOffers("--nested")) {
+    Skip =
+        "this mutter cannot nest in an X server (no --nested in mutter --help; mutter 49 "
+        "dropped its X11 backend)";
+    return;
+  }
   // mutter 44 brought the fractional-scale protocol; before it a window draws at the next whole
   // scale and mutter shrinks it (seen on mutter 43 at 1.5: a 1600 x 1200 buffer at scale 2).
   std::smatch version;
@@ -180,8 +188,8 @@ void NestedDesktop::StartKwin() {
                   "--exit-with-session", session},
       // The touch test's client, which has no menu entry to list it, may use fake input.
       .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
-                      "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY=",
-                      "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"},
+                      "XDG_CONFIG_HOME=" + Home.Path + "/config",
+                      "WAYLAND_DISPLAY=", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"},
       .IsMainWindow = WindowTitled("KDE Wayland Compositor", Scaled(OutputWidth, Scale),
                                    Scaled(OutputHeight, Scale))});
   Output = Process->WaitForWindow(WaitLimit(60));
