@@ -1,4 +1,4 @@
-// The built viewer while nobody can see its window: minimized (mutter on X11), on another
+// The built viewer while nobody can see its window: minimized (openbox, mutter on X11), on another
 // workspace (i3, sway) or fully covered (X11 without a compositing manager). Hidden it must cost
 // next to nothing; shown again it must show the view it had at once, and still take clicks and
 // Escape. A close request and a lost display work while it is hidden.
@@ -61,11 +61,16 @@ bool StartInNestedDesktop(Session& session, const NestedDesktop& desktop) {
   return true;
 }
 
-struct MinimizedByMutter : Session {
-  MinimizedByMutter() { StartOnX11(*this); }
+// Minimized and restored through the window manager's EWMH messages, as a task bar does.
+template <typename WindowManager>
+struct MinimizedOnX11 : Session {
+  MinimizedOnX11() {
+    if constexpr (requires { Manager.Skip; }) Skip = Manager.Skip;
+    if (Skip.empty()) StartOnX11(*this);
+  }
   void Hide() override { Xdotool("windowminimize " + std::to_string(Window)); }
   void Show() override { Xdotool("windowactivate --sync " + std::to_string(Window)); }
-  MutterOnX11 Mutter;
+  WindowManager Manager;
 };
 
 // i3 frames the window: the viewer's window is no top-level one, and i3 names it.
@@ -187,7 +192,8 @@ std::unique_ptr<Session> Start() {
 }
 
 const Case Cases[] = {
-    {"MutterX11Minimized", Start<MinimizedByMutter>},
+    {"OpenboxMinimized", Start<MinimizedOnX11<Openbox>>},
+    {"MutterX11Minimized", Start<MinimizedOnX11<MutterOnX11>>},
     {"I3OtherWorkspace", Start<OnAnotherI3Workspace>},
     {"X11Covered", Start<CoveredWithoutWindowManager>},
     {"SwayOtherWorkspace", Start<OnAnotherSwayWorkspace>},
@@ -244,7 +250,7 @@ TEST(HiddenFromTheStart, CostsNothingUntilUncovered) {
 }
 
 TEST(HiddenWindowEnds, OnACloseRequestWhileMinimized) {
-  MinimizedByMutter session;
+  MinimizedOnX11<Openbox> session;
   ASSERT_NE(session.Window, 0u);
   ExpectReadyForInput(session.Window);
   session.Hide();

@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "x11_window_managers.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -87,6 +89,7 @@ NestedDesktop::NestedDesktop(Kind kind, double scale) : Scale(scale) {
 }
 
 double NestedDesktop::ShownScale() const {
+  if (Devkit) return Scale;
   return static_cast<double>(WindowSize(Output).first) / OutputWidth;
 }
 
@@ -107,9 +110,23 @@ std::vector<std::string> NestedDesktop::SessionEnvironment() const {
 }
 
 // mutter names its XWayland display in its log and keeps the display's key beside its socket.
+// mutter 49 and later cannot nest in an X server (no --nested): there the session runs as
+// mutter's devkit, a headless mutter whose virtual monitor mutter-devkit shows in a window of the X
+// server through PipeWire (WirePlumber links the stream), sending that window's input back.
 void NestedDesktop::StartMutter(int monitors) {
   const std::string mutter = Installed("mutter");
   if (mutter.empty()) return;
+  Devkit = !MutterOffers("--nested");
+  if (Devkit && !MutterOffers("--devkit")) {
+    Skip = "this mutter offers neither --nested nor --devkit in mutter --help";
+    return;
+  }
+  if (Devkit && monitors > 1) {
+    Skip =
+        "this mutter runs nested only as its devkit (no --nested in mutter --help), whose "
+        "window shows one monitor";
+    return;
+  }
   // mutter 44 brought the fractional-scale protocol; before it a window draws at the next whole
   // scale and mutter shrinks it (seen on mutter 43 at 1.5: a 1600 x 1200 buffer at scale 2).
   std::smatch version;
@@ -123,24 +140,39 @@ void NestedDesktop::StartMutter(int monitors) {
   }
   const int width = Scaled(OutputWidth, monitors == 1 ? Scale : SecondScale);
   const int height = Scaled(OutputHeight, monitors == 1 ? Scale : SecondScale);
-  std::vector<std::string> environment = {
-      "HOME=" + Home.Path,
-      "XDG_RUNTIME_DIR=" + Runtime,
-      "XDG_CONFIG_HOME=" + Home.Path + "/config",
-      "WAYLAND_DISPLAY=",
-      "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height),
-      "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" +
-          (monitors == 1 ? ScaleText(Scale) : ScaleText(Scale) + "," + ScaleText(SecondScale)),
-      "MUTTER_DEBUG_NUM_DUMMY_MONITORS=" + std::to_string(monitors)};
+  std::vector<std::string> environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
+                                          "XDG_CONFIG_HOME=" + Home.Path + "/config",
+                                          "WAYLAND_DISPLAY="};
   // A fractional scale needs this feature, which a user turns on with gsettings.
   if (Scale != std::round(Scale))
     environment.push_back("MUTTER_DEBUG_EXPERIMENTAL_FEATURES=scale-monitor-framebuffer");
-  // The output window is as large as the mode at a whole scale, and as the desktop's units at a
-  // fractional one (seen: 1200 x 900 for a 1800 x 1350 mode at 1.5).
-  Process.emplace(ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested",
-                                           "--wayland", "--wayland-display=" + Socket},
-                               .Environment = environment,
-                               .IsMainWindow = WindowTitled("mutter")});
+  if (Devkit) {
+    const std::string bus = Home.Path + "/bus";
+    Process.emplace(
+        ViewerLaunch{.Command = {"dbus-run-session", "--", "sh", "-c",
+                                 "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + Quoted(bus) +
+                                     " && pipewire & wireplumber & exec " + Quoted(mutter) +
+                                     " --wayland --devkit --wayland-display=" + Socket},
+                     .Environment = environment,
+                     .IsMainWindow = WindowTitled("Mutter Development Kit")});
+    Output = Process->WaitForWindow(WaitLimit(60));
+    if (Output == 0) return;
+    if (!ShowDevkitMonitor(bus, width, height)) return;
+  } else {
+    environment.insert(
+        environment.end(),
+        {"MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height),
+         "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" +
+             (monitors == 1 ? ScaleText(Scale) : ScaleText(Scale) + "," + ScaleText(SecondScale)),
+         "MUTTER_DEBUG_NUM_DUMMY_MONITORS=" + std::to_string(monitors)});
+    // The output window is as large as the mode at a whole scale, and as the desktop's units at
+    // a fractional one (seen: 1200 x 900 for a 1800 x 1350 mode at 1.5).
+    Process.emplace(ViewerLaunch{.Command = {"dbus-run-session", "--", mutter, "--nested",
+                                             "--wayland", "--wayland-display=" + Socket},
+                                 .Environment = environment,
+                                 .IsMainWindow = WindowTitled("mutter")});
+    Output = Process->WaitForWindow(WaitLimit(60));
+  }
   Output = Process->WaitForWindow(WaitLimit(60));
   const std::regex announced("Using public X11 display (:[0-9]+)");
   std::smatch display;
@@ -155,6 +187,50 @@ void NestedDesktop::StartMutter(int monitors) {
   for (const auto& entry : std::filesystem::directory_iterator(Runtime))
     if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth"))
       XWayland = {"DISPLAY=" + display[1].str(), "XAUTHORITY=" + entry.path().string()};
+}
+
+// The devkit's virtual monitor takes the size of its place in the devkit's window, and the scale
+// that mutter's display configuration (gdctl) gives it, as in a user's settings.
+bool NestedDesktop::ShowDevkitMonitor(const std::string& bus, int width, int height) {
+  std::smatch added;
+  if (!WaitFor(*Process, WaitLimit(60), [&] {
+        const std::string log = Process->Stderr();
+        return std::regex_search(log, added, std::regex("Added virtual monitor ([^ \\n]+)"));
+      })) {
+    Failure = "mutter's devkit added no monitor: " + Process->Stderr();
+    return false;
+  }
+  const std::string connector = added[1].str();
+  SessionBus = "DBUS_SESSION_BUS_ADDRESS=" + Lines(ReadFile(bus)).at(0);
+  const auto gdctl = [&](const std::string& arguments) {
+    return RunCommand("env " + Quoted(SessionBus) + " gdctl " + arguments + " 2>&1", 30);
+  };
+  const auto mode = [&] {
+    std::smatch size;
+    const std::string shown = gdctl("show").Output;
+    if (!std::regex_search(shown, size, std::regex("([0-9]+)x([0-9]+)@"))) return std::pair(0, 0);
+    return std::pair(std::stoi(size[1]), std::stoi(size[2]));
+  };
+  const auto [monitorWidth, monitorHeight] = mode();
+  const auto [windowWidth, windowHeight] = WindowSize(Output);
+  Xdotool("windowsize " + std::to_string(Output) + " " +
+          std::to_string(width + windowWidth - monitorWidth) + " " +
+          std::to_string(height + windowHeight - monitorHeight));
+  if (!WaitFor(*Process, WaitLimit(30), [&] { return mode() == std::pair(width, height); })) {
+    Failure = "the devkit's monitor did not take the size " + std::to_string(width) + " x " +
+              std::to_string(height) + ": " + gdctl("show").Output;
+    return false;
+  }
+  const CommandResult scaled = gdctl("set --logical-monitor --primary --monitor " + connector +
+                                     " --scale " + ScaleText(Scale));
+  std::smatch scale;
+  const bool taken = WaitFor(*Process, WaitLimit(30), [&] {
+    const std::string shown = gdctl("show").Output;
+    return std::regex_search(shown, scale, std::regex("Scale: ([0-9.]+)")) &&
+           std::stod(scale[1]) == Scale;
+  });
+  if (!taken) Failure = "the devkit's monitor did not take the scale: " + scaled.Output;
+  return taken;
 }
 
 // KWin runs the session's program with the session's environment, which that program writes down.
@@ -180,8 +256,8 @@ void NestedDesktop::StartKwin() {
                   "--exit-with-session", session},
       // The touch test's client, which has no menu entry to list it, may use fake input.
       .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Runtime,
-                      "XDG_CONFIG_HOME=" + Home.Path + "/config", "WAYLAND_DISPLAY=",
-                      "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"},
+                      "XDG_CONFIG_HOME=" + Home.Path + "/config",
+                      "WAYLAND_DISPLAY=", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"},
       .IsMainWindow = WindowTitled("KDE Wayland Compositor", Scaled(OutputWidth, Scale),
                                    Scaled(OutputHeight, Scale))});
   Output = Process->WaitForWindow(WaitLimit(60));

@@ -39,13 +39,15 @@ class NestedDesktop {
   // Where there are two monitors.
   double SecondScale = 0;
 
-  // Output pixels per unit of the desktop: the scale, except where nested mutter draws the output
-  // of a fractional scale at its size in units (seen: 960 x 720 pixels for 1440 x 1080 at 1.5),
-  // shrinking every window in it.
+  // Output pixels per unit of the desktop: the scale, except where mutter nested in X draws the
+  // output of a fractional scale at its size in units (seen: 960 x 720 pixels for 1440 x 1080
+  // at 1.5), shrinking every window in it.
   double ShownScale() const;
 
  private:
   void StartMutter(int monitors = 1);
+  // Sizes and scales the monitor of mutter's devkit; false, with Failure set, where it did not.
+  bool ShowDevkitMonitor(const std::string& bus, int width, int height);
   void StartKwin();
   void StartLabwc();
   // The compositor's path; empty, with Skip or Failure set, when it is not installed.
@@ -57,7 +59,8 @@ class NestedDesktop {
   std::optional<ViewerProcess> Process;
   std::optional<NestedWlroots> Wlroots;
   std::vector<std::string> XWayland;  // DISPLAY and XAUTHORITY of its programs
-  std::string SessionBus;             // KDE: its D-Bus session's address
+  std::string SessionBus;             // KDE and mutter's devkit: their D-Bus session's address
+  bool Devkit = false;                // mutter runs as its devkit (see StartMutter)
   int Scripts = 0;
 };
 

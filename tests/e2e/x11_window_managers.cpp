@@ -21,15 +21,37 @@ std::string I3::Message(const std::string& arguments, const std::string& filter)
   return result.Output;
 }
 
+namespace {
+
+// A window manager that follows the EWMH names its check window on the root window.
+bool ManagesTheScreen() {
+  return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'")
+             .Status == 0;
+}
+
+}  // namespace
+
+bool MutterOffers(const std::string& option) {
+  return RunCommand("mutter --help 2>&1 | grep -qE -- " + Quoted("^ *" + option + "( |$)"), 30)
+             .Status == 0;
+}
+
 MutterOnX11::MutterOnX11() {
+  if (!MutterOffers("--x11")) {
+    Skip = "this mutter has no X11 mode (no --x11 in mutter --help; mutter 49 dropped it)";
+    return;
+  }
   Process.emplace(ViewerLaunch{
       .Command = {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"},
       .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Home.Path,
                       "XDG_CONFIG_HOME=" + Home.Path + "/config"}});
-  // A window manager that follows the EWMH names its check window on the root window.
-  EXPECT_TRUE(Eventually([&] {
-    return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'")
-               .Status == 0;
-  })) << "mutter did not come up: "
-      << Process->Stderr();
+  EXPECT_TRUE(Eventually(ManagesTheScreen)) << "mutter did not come up: " << Process->Stderr();
+}
+
+Openbox::Openbox() {
+  Process.emplace(
+      ViewerLaunch{.Command = {"openbox", "--sm-disable"},
+                   .Environment = {"HOME=" + Home.Path, "XDG_CONFIG_HOME=" + Home.Path + "/config",
+                                   "XDG_CACHE_HOME=" + Home.Path + "/cache"}});
+  EXPECT_TRUE(Eventually(ManagesTheScreen)) << "openbox did not come up: " << Process->Stderr();
 }

@@ -26,11 +26,16 @@ class I3 {
   std::optional<ViewerProcess> Process;
 };
 
+// Whether the installed mutter lists the command-line option (--x11, --nested) in its --help:
+// mutter 49 dropped both, with GNOME's X11 session.
+bool MutterOffers(const std::string& option);
+
 // mutter as GNOME's X11 window manager on the test's display, with a private home, runtime
-// folder and D-Bus session; ready once it manages the screen.
+// folder and D-Bus session; ready once it manages the screen. Skip says why it cannot run here.
 class MutterOnX11 {
  public:
   MutterOnX11();
+  std::string Skip;
 
  private:
   TemporaryFolder Home{"viewer-mutter-x11"};
@@ -57,4 +62,17 @@ class ManagerMappingBelow {
   void* Display;  // Xlib's, its own connection
   int StopPipe[2] = {-1, -1};
   std::thread Thread;
+};
+
+// openbox, a small stacking X11 window manager that every release packages, on the test's
+// display with a private home; ready once it manages the screen.
+class Openbox {
+ public:
+  Openbox();
+
+ private:
+  TemporaryFolder Home{"viewer-openbox"};
+
+ public:
+  std::optional<ViewerProcess> Process;
 };
