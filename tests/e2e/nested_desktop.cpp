@@ -148,13 +148,17 @@ void NestedDesktop::StartMutter(int monitors) {
     environment.push_back("MUTTER_DEBUG_EXPERIMENTAL_FEATURES=scale-monitor-framebuffer");
   if (Devkit) {
     const std::string bus = Home.Path + "/bus";
-    Process.emplace(
-        ViewerLaunch{.Command = {"dbus-run-session", "--", "sh", "-c",
-                                 "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + Quoted(bus) +
-                                     " && pipewire & wireplumber & exec " + Quoted(mutter) +
-                                     " --wayland --devkit --wayland-display=" + Socket},
-                     .Environment = environment,
-                     .IsMainWindow = WindowTitled("Mutter Development Kit")});
+    // mutter that finds no PipeWire at its start shows no monitor: it comes once PipeWire's
+    // socket is there (up to ten seconds).
+    Process.emplace(ViewerLaunch{
+        .Command = {"dbus-run-session", "--", "sh", "-c",
+                    "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + Quoted(bus) +
+                        " && pipewire & for _ in $(seq 200); do"
+                        " [ -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && break;"
+                        " sleep 0.05; done; wireplumber & exec " +
+                        Quoted(mutter) + " --wayland --devkit --wayland-display=" + Socket},
+        .Environment = environment,
+        .IsMainWindow = WindowTitled("Mutter Development Kit")});
     Output = Process->WaitForWindow(WaitLimit(60));
     if (Output == 0) return;
     if (!ShowDevkitMonitor(bus, width, height)) return;

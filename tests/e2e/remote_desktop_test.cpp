@@ -134,6 +134,15 @@ TEST(Xpra, TheViewerShowsTheSetZoomsAtTheClickedPointAndEndsOnEscape) {
   if (!HaveXpra()) GTEST_SKIP() << "this release has no xpra package (Debian 13 has none)";
   const XpraSession xpra;
   ASSERT_FALSE(xpra.Display.empty());
+  // Debian testing's xpra 3.1.5 forwards no window at all, not even xmessage's: a case that
+  // cannot run there, told apart from a viewer of ours that xpra cannot forward.
+  {
+    ViewerProcess probe({.Command = {"xmessage", "-title", "xpra probe", "forwarded"},
+                         .Environment = OnDisplay(xpra.Display, {}),
+                         .IsMainWindow = WindowTitled("xpra probe")});
+    if (probe.WaitForWindow(WaitLimit(20)) == 0)
+      GTEST_SKIP() << "this release's xpra forwards no window, not even xmessage's";
+  }
   // Found on the client's display, the test's: xpra's window for the viewer's.
   ViewerProcess viewer({.Environment = OnDisplay(xpra.Display, {}),
                         .IsMainWindow = WindowTitled("Mandelbrot Viewer")});
