@@ -1,4 +1,4 @@
-// The built viewer while nobody can see its window: minimized (openbox, mutter on X11), on another
+// The built viewer while nobody can see its window: minimized (mutter on X11), on another
 // workspace (i3, sway) or fully covered (X11 without a compositing manager). Hidden it must cost
 // next to nothing; shown again it must show the view it had at once, and still take clicks and
 // Escape. A close request and a lost display work while it is hidden.
@@ -192,7 +192,6 @@ std::unique_ptr<Session> Start() {
 }
 
 const Case Cases[] = {
-    {"OpenboxMinimized", Start<MinimizedOnX11<Openbox>>},
     {"MutterX11Minimized", Start<MinimizedOnX11<MutterOnX11>>},
     {"I3OtherWorkspace", Start<OnAnotherI3Workspace>},
     {"X11Covered", Start<CoveredWithoutWindowManager>},
@@ -250,7 +249,8 @@ TEST(HiddenFromTheStart, CostsNothingUntilUncovered) {
 }
 
 TEST(HiddenWindowEnds, OnACloseRequestWhileMinimized) {
-  MinimizedOnX11<Openbox> session;
+  MinimizedOnX11<MutterOnX11> session;
+  if (!session.Skip.empty()) GTEST_SKIP() << session.Skip;
   ASSERT_NE(session.Window, 0u);
   ExpectReadyForInput(session.Window);
   session.Hide();

@@ -47,11 +47,3 @@ MutterOnX11::MutterOnX11() {
                       "XDG_CONFIG_HOME=" + Home.Path + "/config"}});
   EXPECT_TRUE(Eventually(ManagesTheScreen)) << "mutter did not come up: " << Process->Stderr();
 }
-
-Openbox::Openbox() {
-  Process.emplace(
-      ViewerLaunch{.Command = {"openbox", "--sm-disable"},
-                   .Environment = {"HOME=" + Home.Path, "XDG_CONFIG_HOME=" + Home.Path + "/config",
-                                   "XDG_CACHE_HOME=" + Home.Path + "/cache"}});
-  EXPECT_TRUE(Eventually(ManagesTheScreen)) << "openbox did not come up: " << Process->Stderr();
-}

@@ -64,15 +64,3 @@ class ManagerMappingBelow {
   std::thread Thread;
 };
 
-// openbox, a small stacking X11 window manager that every release packages, on the test's
-// display with a private home; ready once it manages the screen.
-class Openbox {
- public:
-  Openbox();
-
- private:
-  TemporaryFolder Home{"viewer-openbox"};
-
- public:
-  std::optional<ViewerProcess> Process;
-};
