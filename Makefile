@@ -135,14 +135,18 @@ SANITIZER_ENV := \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0:$(SANITIZER_STATUS) \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
 SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
+# SANITIZER_TESTS=OFF leaves the sanitizer tree out (CI runs it on two releases of three).
+SANITIZER_TESTS ?= ON
 
 test: test-deps build package $(if $(CROSS_TESTS_ON),arm64-package windows)
 	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
+ifeq ($(SANITIZER_TESTS),ON)
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR) \
 		-DCROSS_TESTS=$(CROSS_TESTS)
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
 		--no-tests=error --tests-regex '^(unit_tests|window_tests|harness_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
+endif
 
 # The everyday loop: the unit tests and the shader lint, no display, in seconds.
 check: test-deps
