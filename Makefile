@@ -135,7 +135,7 @@ SANITIZER_ENV := \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0:$(SANITIZER_STATUS) \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
 SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
-# SANITIZER_TESTS=OFF leaves the sanitizer tree out (CI runs it on two releases of three).
+# SANITIZER_TESTS=OFF leaves the sanitizer tree out (CI runs it on one release of three).
 SANITIZER_TESTS ?= ON
 
 test: test-deps build package $(if $(CROSS_TESTS_ON),arm64-package windows)
