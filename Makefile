@@ -55,11 +55,11 @@ BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-win32 dpkg-dev ninja-build imagemagick libarchive-tools
-# Wine's X11 driver loads the X extension libraries at run time: they are only recommended.
-WINDOWS_TEST_PACKAGES := libxcomposite1 libxcursor1 libxi6 libxinerama1 libxrandr2 \
-	libxrender1 libxxf86vm1
-# Wine itself: wine64 on Debian 12 and 13, wine later; testing may be without it for a while.
-OPTIONAL_WINDOWS_TEST_PACKAGES := 'wine64|wine'
+# Wine itself: wine64 on Debian 12 and 13, wine later; required where the Windows tests run, so
+# that they cannot drop out unnoticed. Its X11 driver loads the X extension libraries at run time:
+# they are only recommended.
+WINDOWS_TEST_PACKAGES := 'wine64|wine' libxcomposite1 libxcursor1 libxi6 libxinerama1 \
+	libxrandr2 libxrender1 libxxf86vm1
 
 # The package for another architecture is cross-built: Debian's cross compiler and that
 # architecture's development packages (Multi-Arch: same, so they install beside the machine's
@@ -112,8 +112,7 @@ test-deps:
 	@tools/install-deps --with-lists $(BUILD_PACKAGES) $(RUN_PACKAGES) $(DISPLAY_PACKAGES) \
 		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) \
 		$(if $(CROSS_TESTS_ON),$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(ARM64_TEST_PACKAGES)) \
-		--if-available $(OPTIONAL_TEST_PACKAGES) \
-		$(if $(CROSS_TESTS_ON),$(OPTIONAL_WINDOWS_TEST_PACKAGES))
+		--if-available $(OPTIONAL_TEST_PACKAGES)
 
 build: deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)
@@ -137,9 +136,16 @@ SANITIZER_ENV := \
 SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
 # SANITIZER_TESTS=OFF leaves the sanitizer tree out (CI runs it on one release of three).
 SANITIZER_TESTS ?= ON
+# Test labels make test leaves out (ctest --label-exclude), for tests that CI runs on one release
+# only: make test EXCLUDE_LABELS="soak softpipe".
+EXCLUDE_LABELS ?=
+space := $(subst ,, )
+LABEL_EXCLUSION := $(if $(strip $(EXCLUDE_LABELS)), \
+	--label-exclude '^($(subst $(space),|,$(strip $(EXCLUDE_LABELS))))$$')
 
 test: test-deps build package $(if $(CROSS_TESTS_ON),arm64-package windows)
-	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
+	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error \
+		$(LABEL_EXCLUSION)
 ifeq ($(SANITIZER_TESTS),ON)
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR) \
 		-DCROSS_TESTS=$(CROSS_TESTS)
