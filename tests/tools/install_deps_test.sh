@@ -39,20 +39,29 @@ esac
 EOF
 cat >"$fakes/apt-cache" <<'EOF'
 #!/bin/sh
-[ "$1" = policy ] || exit 1
-ls "$FAKE_APT/lists/"*_Packages >/dev/null 2>&1 && grep -qx "$2" "$FAKE_APT/archive" &&
-  printf '%s:\n  Installed: (none)\n  Candidate: 1.0\n' "$2"
+[ "$1" = policy ] && [ $# -gt 1 ] || exit 1
+shift
+ls "$FAKE_APT/lists/"*_Packages >/dev/null 2>&1 || exit 0
+for package; do
+  grep -qx "$package" "$FAKE_APT/archive" &&
+    printf '%s:\n  Installed: (none)\n  Candidate: 1.0\n  Version table:\n     1.0 500\n' "$package"
+done
 exit 0
 EOF
 cat >"$fakes/apt-config" <<'EOF'
 #!/bin/sh
 echo "$2='$FAKE_APT/lists/'"
 EOF
+# Every package with its architecture, the machine's own where the name has none, as
+# dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' lists them; with a name, that package.
 cat >"$fakes/dpkg-query" <<'EOF'
 #!/bin/sh
-for package; do :; done
-grep -qx "$package" "$FAKE_APT/installed" || { echo "no packages found matching $package" >&2; exit 1; }
-case "$*" in *Architecture*) echo "install ok installed amd64" ;; *) echo "install ok installed" ;; esac
+for last; do :; done
+case "$last" in
+  -*) sed '/^$/d; /:/!s/$/:amd64/; s/$/ install ok installed/' "$FAKE_APT/installed" ;;
+  *) grep -qx "$last" "$FAKE_APT/installed" || exit 1
+     case "$*" in *Architecture*) echo "install ok installed amd64" ;; *) echo "install ok installed" ;; esac ;;
+esac
 EOF
 cat >"$fakes/dpkg" <<'EOF'
 #!/bin/sh
