@@ -37,7 +37,7 @@ Uint32 SdlPlatform::PushTick(Uint32 /*interval*/, void* platform) {
 
 void SdlPlatform::WaitTimer() {
   WaitForTick();
-  DispatchFrameAnswers();
+  UpdateVisibilityFromFrames();
   if (!Input.Visibility.Hidden() || QuitPending()) return;
   // Nobody sees a frame of a hidden window: the viewer only reads events until the window shows
   // again (the next frame follows at once) or the user asks to quit, and the ticks stop meanwhile.
@@ -46,10 +46,10 @@ void SdlPlatform::WaitTimer() {
   TicksPaused = true;
   while (Input.Visibility.Hidden() && !QuitPending()) {
     if (Frames.Watching())
-      WaitForCompositor();
+      WaitForWaylandEvent();
     else
       WaitForEvent();
-    DispatchFrameAnswers();
+    UpdateVisibilityFromFrames();
   }
   TicksPaused = false;
 }
@@ -70,29 +70,15 @@ void SdlPlatform::WaitForEvent() {
   PumpEvents();
 }
 
-void SdlPlatform::WaitForCompositor() {
-  if constexpr (CanWatchFrames) {
-    PumpEvents();  // SDL dispatches what was read already before the wait
-    // SDL's pump may have read the news the wait is for: a request to quit here, the frame
-    // answer in the watch's own wait.
-    if (QuitPending()) return;
-    if (!Frames.WaitForCompositor()) ExitIfDisplayLost(Window);
-    PumpEvents();
-  }
-}
-
-// Dispatches the compositor's answers to frame requests (Wayland) and records whether they stopped
-// coming; a connection that failed ends the viewer as a lost display.
-void SdlPlatform::DispatchFrameAnswers() {
-  if constexpr (CanWatchFrames) {
-    if (!Frames.DispatchAnswers()) ExitIfDisplayLost(Window);
-    Input.Visibility.FramesUnanswered = Frames.Unanswered(SDL_GetTicks64());
-  }
-}
-
-// The input the frame loop acts on while the window is hidden.
-bool SdlPlatform::QuitPending() const {
-  return Input.CloseRequested || Input.KeyHits[EscapeKey] > 0;
+// SDL_WaitEvent's counterpart on Wayland, where the frame answer that shows the window again comes
+// on the watch's own queue: waits for anything from the compositor, or a quarter of a second.
+void SdlPlatform::WaitForWaylandEvent() {
+  PumpEvents();  // SDL dispatches what was read already before the wait
+  // SDL's pump may have read the news the wait is for: a request to quit here, the frame answer
+  // in the watch's own wait.
+  if (QuitPending()) return;
+  if (!Frames.ReadCompositorEvents()) ExitIfDisplayLost(Window);
+  PumpEvents();
 }
 
 }  // namespace platform

@@ -10,18 +10,12 @@ struct wl_surface;
 
 namespace platform {
 
-// Where the viewer can run on Wayland; Windows reports a minimized window to SDL itself.
-#ifdef _WIN32
-constexpr bool CanWatchFrames = false;
-#else
-constexpr bool CanWatchFrames = true;
-#endif
-
 // A Wayland compositor sends no event when it hides a window (another workspace, minimized), but
 // stops answering the surface's frame requests until it shows it again. The watch keeps one
 // request outstanding, on a queue of its own so that SDL's dispatch leaves its answers alone.
-// Built only where CanWatchFrames: the platform calls it behind `if constexpr`. Its proxies live
-// on the window's connection, so its owner stops it before the window goes; no destructor could.
+// Windows, which reports a minimized window to SDL itself, has a watch that watches nothing. Its
+// proxies live on the window's connection, so its owner stops it before the window goes; no
+// destructor could.
 class FrameWatch {
  public:
   FrameWatch() = default;
@@ -37,8 +31,9 @@ class FrameWatch {
   void AfterSwap(std::uint64_t nowMs);
   // Blocks until the compositor sends anything (the answer, input, a close request) or a
   // quarter of a second has passed, unless an answer that SDL's pump read already is waiting;
-  // SDL's pump and DispatchAnswers then dispatch what came. False once the connection failed.
-  [[nodiscard]] bool WaitForCompositor();
+  // Reads what came into the queues; SDL's pump and DispatchAnswers then dispatch it. False once
+  // the connection failed.
+  [[nodiscard]] bool ReadCompositorEvents();
   // Dispatches the answers that arrived; false once the connection failed.
   [[nodiscard]] bool DispatchAnswers();
   // True once the outstanding request has gone unanswered for longer than any slow link or busy

@@ -58,7 +58,7 @@ void FrameWatch::AfterSwap(std::uint64_t nowMs) {
 // connection that broke without a word is noticed soon.
 constexpr int LongestWaitMs = 250;
 
-bool FrameWatch::WaitForCompositor() {
+bool FrameWatch::ReadCompositorEvents() {
   if (Display == nullptr) return true;
   bool answered = false;
   while (wl_display_prepare_read_queue(Display, Queue) != 0) {

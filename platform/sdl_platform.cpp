@@ -236,11 +236,16 @@ bool SdlPlatform::CloseRequested() {
   return std::exchange(Input.CloseRequested, false);
 }
 
+// The input the frame loop acts on while the window is hidden.
+bool SdlPlatform::QuitPending() const {
+  return Input.CloseRequested || Input.KeyHits[EscapeKey] > 0;
+}
+
 void SdlPlatform::Present(int sync) {
   if (sync != SwapInterval) SetSwapInterval(sync);
-  if constexpr (CanWatchFrames) Frames.BeforeSwap();
+  Frames.BeforeSwap();
   SDL_GL_SwapWindow(Window);
-  if constexpr (CanWatchFrames) Frames.AfterSwap(SDL_GetTicks64());
+  Frames.AfterSwap(SDL_GetTicks64());
 }
 
 void SdlPlatform::SetSwapInterval(int sync) {
@@ -253,7 +258,14 @@ void SdlPlatform::SetSwapInterval(int sync) {
 void SdlPlatform::WatchVisibility() {
   if (Window == nullptr) return;
   WatchWindowSystemEvents(Window);
-  if constexpr (CanWatchFrames) Frames.Start(Window);
+  Frames.Start(Window);
+}
+
+// Dispatches the compositor's answers to frame requests (Wayland) and records in the visibility
+// whether they stopped coming; a connection that failed ends the viewer as a lost display.
+void SdlPlatform::UpdateVisibilityFromFrames() {
+  if (!Frames.DispatchAnswers()) ExitIfDisplayLost(Window);
+  Input.Visibility.FramesUnanswered = Frames.Unanswered(SDL_GetTicks64());
 }
 
 void SdlPlatform::ShowWarning(const char* text) {
@@ -296,7 +308,7 @@ void SdlPlatform::CloseDisplay() {
 }
 
 void SdlPlatform::CloseWindow() {
-  if constexpr (CanWatchFrames) Frames.Stop();
+  Frames.Stop();
   ReleaseGlContext();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);

@@ -46,12 +46,12 @@ class SdlPlatform final : public Platform {
   void SetSwapInterval(int sync);
   void RefreshGeometry();
   void WatchVisibility();
+  void UpdateVisibilityFromFrames();
+  [[nodiscard]] bool QuitPending() const;
   // The frame timer and its waits (frame_timer.cpp).
   void WaitForTick();
   void WaitForEvent();
-  void WaitForCompositor();
-  void DispatchFrameAnswers();
-  [[nodiscard]] bool QuitPending() const;
+  void WaitForWaylandEvent();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
   bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver

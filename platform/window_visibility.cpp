@@ -15,13 +15,8 @@ void ApplyWindowEvent(WindowVisibility& visibility, Uint8 windowEvent) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       visibility.Minimized = false;
       break;
-    // Part of the window is on screen and wants drawing, however it was hidden on X11. Wine 10
-    // paints minimized windows too: there only a restore shows the window again.
     case SDL_WINDOWEVENT_EXPOSED:
-#ifndef _WIN32
-      visibility.Minimized = false;
-#endif
-      visibility.Unviewable = visibility.Covered = false;
+      ApplyExposure(visibility);
       break;
   }
 }

@@ -22,6 +22,10 @@ struct WindowVisibility {
 // Folds one of SDL's window events (SDL_WINDOWEVENT_*) into the visibility.
 void ApplyWindowEvent(WindowVisibility& visibility, Uint8 windowEvent);
 
+// Part of the window is on screen and wants drawing: what that tells of the window being hidden
+// depends on the window system (window_visibility_x11.cpp, window_visibility_windows.cpp).
+void ApplyExposure(WindowVisibility& visibility);
+
 // Folds a window-system event that SDL passes on as it is (X11's visibility changes and
 // WM_STATE, which SDL does not report) into the visibility; others are ignored.
 void ApplyWindowSystemEvent(WindowVisibility& visibility, const SDL_SysWMmsg& message);

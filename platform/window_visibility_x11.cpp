@@ -47,6 +47,11 @@ void ApplyX11Event(WindowVisibility& visibility, const XEvent& event) {
 
 }  // namespace
 
+// On X11 the window is on screen again, however it was hidden.
+void ApplyExposure(WindowVisibility& visibility) {
+  visibility.Minimized = visibility.Unviewable = visibility.Covered = false;
+}
+
 void ApplyWindowSystemEvent(WindowVisibility& visibility, const SDL_SysWMmsg& message) {
   if (message.subsystem == SDL_SYSWM_X11) ApplyX11Event(visibility, message.msg.x11.event);
 }

@@ -111,7 +111,7 @@ TEST_F(FrameWatchTest, AnAnswerSdlReadBeforeTheWaitEndsItAtOnce) {
   Server.AnswerFrame();
   PumpAsSdlDoes();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Watch.WaitForCompositor());
+  EXPECT_TRUE(Watch.ReadCompositorEvents());
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_LT(waited, std::chrono::milliseconds(50))
       << std::chrono::duration<double, std::milli>(waited).count() << " ms";
@@ -131,7 +131,7 @@ TEST_F(FrameWatchTest, AFailedConnectionWithAnAnswerQueuedEndsTheWait) {
   EXPECT_EXIT(
       {
         alarm(2);  // a wait that never ends
-        std::_Exit(Watch.WaitForCompositor() ? 2 : 3);
+        std::_Exit(Watch.ReadCompositorEvents() ? 2 : 3);
       },
       testing::ExitedWithCode(3), "");
 }
