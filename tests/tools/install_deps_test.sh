@@ -151,6 +151,9 @@ grep -q "^sleep" "$FAKE_APT/sleeps" || {
 check "an update that fails twice: fails" \
   installed="" archive="cmake" update_failures=2 \
   args="cmake" status=fails calls="update;update"
+check "an update that fails twice where only optional packages are missing: they are left out" \
+  installed="cmake" archive="cmake labwc" update_failures=2 \
+  args="cmake --if-available labwc" calls="update;update"
 check "a required package that cannot be installed: fails" \
   installed="" archive="cmake" broken="cmake" \
   args="cmake" status=fails calls="update;install cmake"
