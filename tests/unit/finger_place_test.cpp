@@ -61,9 +61,9 @@ TEST(FingerPlace, FingersLandInTheUnitUnderThemOnEverySdlAndDriver) {
   }
 }
 
-// Fingers as SDL gave them in the middle of a unit of an 800 x 600 window on KWin: sdl2-compat
-// over SDL 3.4 on Wayland, and SDL 2.26 on X11 through Xwayland, which hands on whole pixels a
-// little short (pixel 200 came as 199.995 of the 799 SDL divides by).
+// Fingers as SDL gave them in the middle of a unit of an 800 x 600 window on KWin: SDL 2.26 and
+// sdl2-compat over SDL 3.4 on Wayland, and SDL 2.26 on X11 through Xwayland, which hands on whole
+// pixels a little short (pixel 200 came as 199.995 of the 799 SDL divides by).
 TEST(FingerPlace, FingersAsSdlGaveThemLandInTheirUnit) {
   const struct {
     SDL_version Version;
@@ -72,6 +72,8 @@ TEST(FingerPlace, FingersAsSdlGaveThemLandInTheirUnit) {
     float Fraction;
     int Unit;
   } seen[] = {
+      {Sdl2_26, "wayland", 800, 0.375625F, 300},    {Sdl2_26, "wayland", 600, 0.334167F, 200},
+      {Sdl2_26, "wayland", 800, 0.563125F, 450},    {Sdl2_26, "wayland", 600, 0.484167F, 290},
       {Sdl2Compat, "wayland", 800, 0.626408F, 500}, {Sdl2Compat, "wayland", 600, 0.752087F, 450},
       {Sdl2_26, "x11", 800, 0.250306934F, 200},     {Sdl2_26, "x11", 800, 399.992F / 799, 400},
       {Sdl2_26, "x11", 800, 798.986F / 799, 799},
