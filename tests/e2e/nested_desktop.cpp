@@ -265,6 +265,7 @@ void NestedDesktop::StartKwin() {
       .IsMainWindow = WindowTitled("KDE Wayland Compositor", Scaled(OutputWidth, Scale),
                                    Scaled(OutputHeight, Scale))});
   Output = Process->WaitForWindow(WaitLimit(60));
+  if (Output == 0) return;
   if (!WaitFor(*Process, WaitLimit(60), [&] { return std::filesystem::exists(written); })) {
     Failure = "KWin did not start its session: " + Process->Stderr();
     return;
