@@ -133,7 +133,7 @@ SANITIZER_ENV := \
 	VIEWER_ASAN_OPTIONS=detect_leaks=0:$(SANITIZER_STATUS) \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0:$(SANITIZER_STATUS) \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:$(SANITIZER_STATUS)
-SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
+SANITIZED_TESTS := unit_tests frame_watch_tests window_tests harness_tests viewer_e2e_tests sanitizer_probe
 # SANITIZER_TESTS=OFF leaves the sanitizer tree out (CI runs it on one release of three).
 SANITIZER_TESTS ?= ON
 # Test labels make test leaves out (ctest --label-exclude), for tests that CI runs on one release
@@ -151,7 +151,7 @@ ifeq ($(SANITIZER_TESTS),ON)
 		-DCROSS_TESTS=$(CROSS_TESTS)
 	cmake --build $(BUILD)-sanitize --parallel --target $(SANITIZED_TESTS)
 	$(SANITIZER_ENV) tools/with-display ctest --test-dir $(BUILD)-sanitize --output-on-failure \
-		--no-tests=error --tests-regex '^(unit_tests|window_tests|harness_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
+		--no-tests=error --tests-regex '^(unit_tests|frame_watch_tests|window_tests|harness_tests|viewer_e2e_tests|sanitizer_status_.*)$$'
 endif
 
 # The everyday loop: the unit tests and the shader lint, no display, in seconds.

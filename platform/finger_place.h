@@ -14,8 +14,8 @@ enum class FingerSpan { WholeSize, SizeLessOne };
 FingerSpan FingerSpanOf(const SDL_version& version, const char* videoDriver);
 
 // The finger's place along a window `size` long (in the units of SDL's window size), to 1/256 of
-// a unit, the precision Wayland sends it with: the float fraction's rounding moves no finger
-// that lies on a unit's edge into the unit before.
+// a unit, the precision Wayland sends it with: neither the float fraction's rounding nor
+// Xwayland's moves a finger that lies on a unit's edge into the unit before.
 float FingerPlace(float fraction, int size, FingerSpan span);
 
 }  // namespace platform

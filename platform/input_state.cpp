@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -45,10 +46,17 @@ float PlaceY(const InputState& input, const SDL_TouchFingerEvent& finger) {
   return FingerPlace(finger.y, input.Window.Height, input.Span);
 }
 
-// A distance along the window, in the program's units.
-float InUnits(float distance, int units, int window) {
-  return units > 0 && window > 0 ? distance * static_cast<float>(units) / static_cast<float>(window)
-                                 : distance;
+// A distance in the window, in the program's units. The picture keeps the units' shape in a
+// window of another shape, so one axis sets the factor for both: the one with more units per
+// window unit.
+float InUnits(float distance, const Size& units, const Size& window) {
+  if (units.Width <= 0 || units.Height <= 0 || window.Width <= 0 || window.Height <= 0)
+    return distance;
+  const bool widthSets =
+      std::int64_t{units.Width} * window.Height >= std::int64_t{units.Height} * window.Width;
+  return widthSets
+             ? distance * static_cast<float>(units.Width) / static_cast<float>(window.Width)
+             : distance * static_cast<float>(units.Height) / static_cast<float>(window.Height);
 }
 
 // A click at the gesture's first finger, in window units like a mouse click; one per gesture.
@@ -61,8 +69,9 @@ void ClickAtFirstFinger(InputState& input, int button) {
 }
 
 void CheckLongPress(InputState& input, std::uint32_t nowMs) {
+  // Signed: a tick stamped just before the finger came down is not a long press.
   if (input.Touch.State == TouchGesture::Phase::Pending &&
-      nowMs - input.Touch.StartMs >= LongPressMs)
+      static_cast<std::int32_t>(nowMs - input.Touch.StartMs) >= std::int32_t{LongPressMs})
     ClickAtFirstFinger(input, RightButton);
 }
 
@@ -92,10 +101,8 @@ void TouchMotion(InputState& input, const SDL_TouchFingerEvent& finger) {
   TouchGesture& touch = input.Touch;
   for (int i = 0; i < (touch.TwoFingers ? 2 : 1); ++i) {
     if (touch.Fingers[i] != finger.fingerId) continue;
-    const float dx =
-        InUnits(PlaceX(input, finger) - touch.StartX[i], input.Units.Width, input.Window.Width);
-    const float dy =
-        InUnits(PlaceY(input, finger) - touch.StartY[i], input.Units.Height, input.Window.Height);
+    const float dx = InUnits(PlaceX(input, finger) - touch.StartX[i], input.Units, input.Window);
+    const float dy = InUnits(PlaceY(input, finger) - touch.StartY[i], input.Units, input.Window);
     if (dx * dx + dy * dy > TouchSlop * TouchSlop) touch.State = TouchGesture::Phase::Done;
   }
 }
@@ -113,15 +120,22 @@ void TouchUp(InputState& input, const SDL_TouchFingerEvent& finger) {
   if (--touch.FingersDown == 0) touch = {};
 }
 
+// Whether SDL made the mouse event from a touch; such events move SDL's pointer state too.
+bool MadeFromTouch(InputState& input, Uint32 which) {
+  if (which != SDL_TOUCH_MOUSEID) return false;
+  input.SdlPointerAtTouch = true;
+  return true;
+}
+
 // Touches take their own path: SDL's finger events. The mouse events SDL makes from them, and the
 // finger events it makes from the mouse, would count a click twice.
 bool ApplyTouchEvent(InputState& input, const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      return event.button.which == SDL_TOUCH_MOUSEID;
+      return MadeFromTouch(input, event.button.which);
     case SDL_MOUSEMOTION:
-      return event.motion.which == SDL_TOUCH_MOUSEID;
+      return MadeFromTouch(input, event.motion.which);
     case SDL_MOUSEWHEEL:
       return event.wheel.which == SDL_TOUCH_MOUSEID;
     case SDL_WINDOWEVENT:
@@ -157,14 +171,20 @@ void ApplyEvent(InputState& input, const SDL_Event& event, std::uint32_t timerEv
       if (!event.key.repeat) CountHit(input.KeyHits, event.key.keysym.sym);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      // The pointer may have come without motion: a touch on Wayland does not move it.
-      input.MouseX = event.button.x;
-      input.MouseY = event.button.y;
+      // The press's own place, where it has one: the pointer may have come without motion. On
+      // Wayland SDL stamps it with its pointer state, which a touch may have moved to the tap.
+      if (!input.SdlPointerAtTouch) {
+        input.PointerX = event.button.x;
+        input.PointerY = event.button.y;
+      }
+      input.MouseX = input.PointerX;
+      input.MouseY = input.PointerY;
       CountHit(input.ButtonHits, ProgramButton(event.button.button));
       break;
     case SDL_MOUSEMOTION:
-      input.MouseX = event.motion.x;
-      input.MouseY = event.motion.y;
+      input.MouseX = input.PointerX = event.motion.x;
+      input.MouseY = input.PointerY = event.motion.y;
+      input.SdlPointerAtTouch = false;
       break;
     case SDL_QUIT:
       input.CloseRequested = true;

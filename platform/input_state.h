@@ -30,8 +30,13 @@ struct TouchGesture {
 struct InputState {
   std::array<int, 256> KeyHits{};   // by key code; keys outside 0..255 are not counted
   std::array<int, 8> ButtonHits{};  // by the program's button number
-  int MouseX = 0;
+  int MouseX = 0;  // where the latest click or motion was, the mouse's or a touch's
   int MouseY = 0;
+  int PointerX = 0;  // the mouse's own place, from the mouse's events only
+  int PointerY = 0;
+  // SDL's pointer state, which it stamps on a Wayland button event, was last moved by the mouse
+  // events it makes from touches: the place of the next button event is the touch's.
+  bool SdlPointerAtTouch = false;
   bool CloseRequested = false;
   int TimerTicks = 0;          // ticks since the previous timer wait
   bool WindowResized = false;  // in units or pixels, since the platform last looked

@@ -1,8 +1,11 @@
 // Touches a KWin session as a touch screen would, through KWin's fake-input protocol: reads
 // "down ID X Y", "motion ID X Y" and "up ID" lines (X and Y in the desktop's units, fractions
-// allowed) from standard input and answers each with "ok" once KWin has taken it.
+// allowed) from standard input and answers each with "ok" once KWin has taken it. A mouse beside
+// the touch screen: "pointer X Y" moves the pointer there, "click" clicks its left button.
+#include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,22 +21,39 @@ org_kde_kwin_fake_input* FakeInput = nullptr;
 
 void Announced(void* /*data*/, wl_registry* registry, std::uint32_t name, const char* interface,
                std::uint32_t version) {
-  // Touch came with version 2.
+  // Touch came with version 2, the pointer's absolute motion with 3.
   if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 2)
-    FakeInput = static_cast<org_kde_kwin_fake_input*>(
-        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 2));
+    FakeInput = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+        registry, name, &org_kde_kwin_fake_input_interface, std::min(version, 3U)));
 }
 
 void Removed(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
 
 const wl_registry_listener Listener = {Announced, Removed};
 
+bool ApplyMouse(const std::string& what, std::istringstream& words) {
+  double x = 0, y = 0;
+  if (what == "click") {
+    for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED})
+      org_kde_kwin_fake_input_button(FakeInput, BTN_LEFT, state);
+    return true;
+  }
+  if (!(words >> x >> y) || org_kde_kwin_fake_input_get_version(FakeInput) <
+                                ORG_KDE_KWIN_FAKE_INPUT_POINTER_MOTION_ABSOLUTE_SINCE_VERSION)
+    return false;
+  org_kde_kwin_fake_input_pointer_motion_absolute(FakeInput, wl_fixed_from_double(x),
+                                                  wl_fixed_from_double(y));
+  return true;
+}
+
 bool Apply(const std::string& line) {
   std::istringstream words(line);
   std::string what;
   std::uint32_t id = 0;
   double x = 0, y = 0;
-  words >> what >> id;
+  words >> what;
+  if (what == "pointer" || what == "click") return ApplyMouse(what, words);
+  words >> id;
   if (what == "up") {
     org_kde_kwin_fake_input_touch_up(FakeInput, id);
   } else if ((what == "down" || what == "motion") && (words >> x >> y)) {

@@ -176,8 +176,8 @@ void NestedDesktop::StartMutter(int monitors) {
                                  .Environment = environment,
                                  .IsMainWindow = WindowTitled("mutter")});
     Output = Process->WaitForWindow(WaitLimit(60));
+    if (Output == 0) return;
   }
-  Output = Process->WaitForWindow(WaitLimit(60));
   const std::regex announced("Using public X11 display (:[0-9]+)");
   std::smatch display;
   const bool named = WaitFor(*Process, WaitLimit(60), [&] {
@@ -265,6 +265,7 @@ void NestedDesktop::StartKwin() {
       .IsMainWindow = WindowTitled("KDE Wayland Compositor", Scaled(OutputWidth, Scale),
                                    Scaled(OutputHeight, Scale))});
   Output = Process->WaitForWindow(WaitLimit(60));
+  if (Output == 0) return;
   if (!WaitFor(*Process, WaitLimit(60), [&] { return std::filesystem::exists(written); })) {
     Failure = "KWin did not start its session: " + Process->Stderr();
     return;

@@ -2,7 +2,7 @@
 // touched as a touch screen touches it, through KWin's fake-input protocol (fake_touch): a tap
 // zooms in at the finger, a press held half a second zooms out there while the finger stays down
 // and nothing more when it lifts, a drag does nothing, a two-finger tap zooms out at the first
-// finger; Escape then ends it with status 0.
+// finger, and a mouse click after a tap zooms at the pointer; Escape then ends it with status 0.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,11 +83,18 @@ std::string Motion(const Finger& finger) { return Placed("motion", finger); }
 
 std::string Up(const Finger& finger) { return "up " + std::to_string(finger.Id); }
 
+// The mouse's pointer moved into the picture's unit, a quarter unit in from its top-left corner:
+// the viewer saw a pointer sent to a unit's middle in the next unit (325.5 came as 326).
+std::string PointerTo(const Picture& picture, int unitX, int unitY) {
+  return "pointer " + std::to_string((picture.X / picture.Scale) + unitX + 0.25) + " " +
+         std::to_string((picture.Y / picture.Scale) + unitY + 0.25);
+}
+
 // At scale 2 the window has twice as many pixels as units each way: a finger's position must
 // become the window's units, not its pixels.
 class TouchOnKde : public testing::TestWithParam<double> {};
 
-TEST_P(TouchOnKde, TapZoomsInLongPressAndTwoFingerTapZoomOutAtTheFinger) {
+TEST_P(TouchOnKde, TouchesZoomAtTheFingerAndAMouseClickAfterThemAtThePointer) {
   NestedDesktop desktop(NestedDesktop::Kde, GetParam());
   if (!desktop.Failure.empty()) FAIL() << desktop.Failure;
   if (!desktop.Skip.empty()) GTEST_SKIP() << desktop.Skip;
@@ -118,8 +125,20 @@ TEST_P(TouchOnKde, TapZoomsInLongPressAndTwoFingerTapZoomOutAtTheFinger) {
   // Shows too that lifting the long press and the drag added no zoom.
   const Finger first = At(picture, 1, 250, 350), second = At(picture, 2, 600, 300);
   touchscreen.Send({Down(first), Down(second), Up(second), Up(first)});
-  ExpectToShow(picture, ViewAfterClick(zoomedOut, 250, 350, 0.5), 10,
+  const TMandelBrotSet twoFingerTapped = ViewAfterClick(zoomedOut, 250, 350, 0.5);
+  ExpectToShow(picture, twoFingerTapped, 10,
                "a two-finger tap zoomed out at the first finger, (250, 350)");
+
+  // A mouse beside the touch screen: its click after a tap, without motion, is at the pointer,
+  // though SDL's mouse events made from the tap moved its pointer state to the tap.
+  // Both views hold the set's edge: the tap zooms in on the whole set, the click at its left.
+  const Finger onTheSet = At(picture, 1, 450, 290);
+  touchscreen.Send({PointerTo(picture, 325, 295), Down(onTheSet), Up(onTheSet)});
+  const TMandelBrotSet tapped = ViewAfterClick(twoFingerTapped, 450, 290, 2);
+  ExpectToShow(picture, tapped, 10, "a tap at (450, 290) zoomed in there");
+  touchscreen.Send({"click"});
+  ExpectToShow(picture, ViewAfterClick(tapped, 325, 295, 2), 10,
+               "a mouse click after the tap zoomed in at the pointer, (325, 295)");
 
   ExpectEscapeToEndIt(viewer, desktop.Output);
 }

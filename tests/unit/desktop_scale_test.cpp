@@ -30,6 +30,12 @@ std::vector<unsigned char> WithOneSettingMoreCounted(std::vector<unsigned char> 
   return bytes;
 }
 
+// The blob with its first byte, which names the byte order, set.
+std::vector<unsigned char> WithByteOrder(unsigned char order, std::vector<unsigned char> bytes) {
+  bytes[0] = order;
+  return bytes;
+}
+
 TEST(XSettingsWindowScale, IsReadFromEitherByteOrderPastOtherSettingsAndNotFromBrokenBlobs) {
   const auto desktop = XSettingsBlob()
                            .String("Net/ThemeName", "Adwaita-dark")
@@ -38,6 +44,7 @@ TEST(XSettingsWindowScale, IsReadFromEitherByteOrderPastOtherSettingsAndNotFromB
                            .Integer(WindowScale, 3)
                            .Integer("Gdk/UnscaledDPI", 98304)
                            .Bytes();
+  const auto scaleTwo = XSettingsBlob().Integer(WindowScale, 2).Bytes();
   const SettingsCase cases[] = {
       // Written out by hand, so that the reader is checked against the format, not the builder.
       {"by hand",
@@ -48,7 +55,7 @@ TEST(XSettingsWindowScale, IsReadFromEitherByteOrderPastOtherSettingsAndNotFromB
         'r', 0,                                 // padded to 24
         5,   0,   0,   0,   2,   0,   0,   0},  // serial 5, value 2
        2},
-      {"least significant byte first", XSettingsBlob().Integer(WindowScale, 2).Bytes(), 2},
+      {"least significant byte first", scaleTwo, 2},
       {"most significant byte first", XSettingsBlob(true).Integer(WindowScale, 2).Bytes(), 2},
       {"among a desktop's settings", desktop, 3},
       {"negative", XSettingsBlob().Integer(WindowScale, -2).Bytes(), -2},
@@ -60,6 +67,7 @@ TEST(XSettingsWindowScale, IsReadFromEitherByteOrderPastOtherSettingsAndNotFromB
       {"more counted than there are",
        WithOneSettingMoreCounted(XSettingsBlob().Integer("Xft/DPI", 1).Bytes()), std::nullopt},
       {"unknown byte order", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, std::nullopt},
+      {"unknown byte order, with the setting", WithByteOrder(2, scaleTwo), std::nullopt},
       {"unknown type before it",
        {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 9, 0, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0},
        std::nullopt},
@@ -143,8 +151,9 @@ TEST(ScaledSize, IsTheNearestWholePixel) {
     int Units;
     double Scale;
     int Pixels;
-  } cases[] = {{800, 1, 800},     {600, 1, 600},          {800, 2, 1600},         {600, 1.5, 900},
-               {800, 1.25, 1000}, {800, 100.0 / 96, 833}, {600, 100.0 / 96, 625}, {600, 4, 2400}};
+  } cases[] = {{800, 1, 800},          {600, 1, 600},     {800, 2, 1600},
+               {600, 1.5, 900},        {800, 1.25, 1000}, {800, 100.0 / 96, 833},
+               {600, 100.0 / 96, 625}, {600, 4, 2400},    {800, 101.0 / 96, 842}};
   for (const auto& c : cases) EXPECT_EQ(ScaledSize(c.Units, c.Scale), c.Pixels) << c.Scale;
 }
 

@@ -8,9 +8,12 @@
 namespace platform {
 namespace {
 
-constexpr SDL_version Sdl2_26{2, 26, 5};      // Debian 12
-constexpr SDL_version Sdl2_32{2, 32, 4};      // Debian 13
-constexpr SDL_version Sdl2Compat{2, 32, 74};  // sdl2-compat over SDL 3.4, Debian testing
+constexpr SDL_version Sdl2_0{2, 0, 22};
+constexpr SDL_version Sdl2_26{2, 26, 5};  // Debian 12
+constexpr SDL_version Sdl2_32{2, 32, 4};  // Debian 13
+constexpr SDL_version Sdl2_32Last{2, 32, 10};
+constexpr SDL_version Sdl2CompatFirst{2, 32, 50};  // the first sdl2-compat
+constexpr SDL_version Sdl2Compat{2, 32, 74};       // sdl2-compat over SDL 3.4, Debian testing
 
 // A finger at `place` along a window 800 units wide, as each SDL divides it into the fraction
 // its event carries (read in their sources: SDL 2's Wayland driver divides by the window's width,
@@ -23,11 +26,19 @@ TEST(FingerPlace, FingersLandInTheUnitUnderThemOnEverySdlAndDriver) {
     const char* Driver;
     int Divisor;
   } drivers[] = {
-      {Sdl2_26, "wayland", Size},        {Sdl2_32, "wayland", Size},
-      {Sdl2Compat, "wayland", Size - 1}, {Sdl2_26, "x11", Size - 1},
-      {Sdl2_32, "x11", Size - 1},        {Sdl2Compat, "x11", Size - 1},
-      {Sdl2_26, "KMSDRM", Size - 1},     {Sdl2_32, "KMSDRM", Size - 1},
-      {Sdl2Compat, "kmsdrm", Size - 1},  {Sdl2_26, "windows", Size},
+      {Sdl2_26, "wayland", Size},
+      {Sdl2_32, "wayland", Size},
+      {Sdl2Compat, "wayland", Size - 1},
+      {Sdl2_26, "x11", Size - 1},
+      {Sdl2_32, "x11", Size - 1},
+      {Sdl2Compat, "x11", Size - 1},
+      {Sdl2_26, "KMSDRM", Size - 1},
+      {Sdl2_32, "KMSDRM", Size - 1},
+      {Sdl2Compat, "kmsdrm", Size - 1},
+      {Sdl2_26, "windows", Size},
+      {Sdl2_0, "wayland", Size},
+      {Sdl2_32Last, "wayland", Size},
+      {Sdl2CompatFirst, "wayland", Size - 1},
   };
   const struct {
     double Place;
@@ -50,12 +61,27 @@ TEST(FingerPlace, FingersLandInTheUnitUnderThemOnEverySdlAndDriver) {
   }
 }
 
-// As sdl2-compat over SDL 3.4 gave a finger in the middle of unit (500, 450) of an 800 x 600
-// window on KWin.
-TEST(FingerPlace, SdlThreeOnWaylandAsSeen) {
-  const FingerSpan span = FingerSpanOf(Sdl2Compat, "wayland");
-  EXPECT_EQ(std::floor(FingerPlace(0.626408F, 800, span)), 500);
-  EXPECT_EQ(std::floor(FingerPlace(0.752087F, 600, span)), 450);
+// Fingers as SDL gave them in the middle of a unit of an 800 x 600 window on KWin: SDL 2.26 and
+// sdl2-compat over SDL 3.4 on Wayland, and SDL 2.26 on X11 through Xwayland, which hands on whole
+// pixels a little short (pixel 200 came as 199.995 of the 799 SDL divides by).
+TEST(FingerPlace, FingersAsSdlGaveThemLandInTheirUnit) {
+  const struct {
+    SDL_version Version;
+    const char* Driver;
+    int Size;
+    float Fraction;
+    int Unit;
+  } seen[] = {
+      {Sdl2_26, "wayland", 800, 0.375625F, 300},    {Sdl2_26, "wayland", 600, 0.334167F, 200},
+      {Sdl2_26, "wayland", 800, 0.563125F, 450},    {Sdl2_26, "wayland", 600, 0.484167F, 290},
+      {Sdl2Compat, "wayland", 800, 0.626408F, 500}, {Sdl2Compat, "wayland", 600, 0.752087F, 450},
+      {Sdl2_26, "x11", 800, 0.250306934F, 200},     {Sdl2_26, "x11", 800, 399.992F / 799, 400},
+      {Sdl2_26, "x11", 800, 798.986F / 799, 799},
+  };
+  for (const auto& s : seen)
+    EXPECT_EQ(std::floor(FingerPlace(s.Fraction, s.Size, FingerSpanOf(s.Version, s.Driver))),
+              s.Unit)
+        << s.Driver << ", " << s.Fraction << " of " << s.Size;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -180,6 +182,15 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
   };
   const SDL_Event second = Finger(SDL_FINGERDOWN, 2, 0.6F, 0.5F, 1030);
   const SDL_Event secondUp = Finger(SDL_FINGERUP, 2, 0.6F, 0.5F, 1120);
+  const SDL_Event laterTap[] = {Finger(SDL_FINGERDOWN, 3, 0.5F, 0.5F, 1300),
+                                Finger(SDL_FINGERUP, 3, 0.5F, 0.5F, 1350)};
+  // More fingers than are followed, all but the last lifted, then a tap while that one stays.
+  std::vector<SDL_Event> manyFingers;
+  for (int f = 0; f <= TouchGesture::MostFingers; ++f)
+    manyFingers.push_back(Finger(SDL_FINGERDOWN, 10 + f, 0.05F * f, 0.9F, 1000));
+  for (int f = 0; f < TouchGesture::MostFingers; ++f)
+    manyFingers.push_back(Finger(SDL_FINGERUP, 10 + f, 0.05F * f, 0.9F, 1100));
+  manyFingers.insert(manyFingers.end(), std::begin(laterTap), std::end(laterTap));
   const struct {
     const char* Name;
     std::vector<SDL_Event> Events;
@@ -207,12 +218,12 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
        0,
        400,
        600},
-      {"two taps",
-       {down, up(1100), Finger(SDL_FINGERDOWN, 3, 0.5F, 0.5F, 1300),
-        Finger(SDL_FINGERUP, 3, 0.5F, 0.5F, 1350)},
-       2,
+      {"two taps", {down, up(1100), laterTap[0], laterTap[1]}, 2, 0, 800, 600},
+      {"tap, with a tick stamped just before the finger came down",
+       {down, tick(990), up(1100)},
+       1,
        0,
-       800,
+       400,
        600},
       {"long press, still held", {down, tick(1016), tick(1499), tick(1500)}, 0, 1, 400, 600},
       {"long press not yet", {down, tick(1016), tick(1499)}, 0, 0, 0, 0},
@@ -236,6 +247,13 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
        1,
        400,
        600},
+      {"two-finger tap, first finger lifted first, then a tap",
+       {down, second, up(1100), secondUp, laterTap[0], laterTap[1]},
+       1,
+       1,
+       800,
+       600},
+      {"more fingers than are followed, then a tap", manyFingers, 1, 0, 800, 600},
       {"two-finger long press", {down, second, tick(1600), secondUp, up(1700)}, 0, 1, 400, 600},
       {"three fingers",
        {down, second, Finger(SDL_FINGERDOWN, 3, 0.7F, 0.5F, 1040), up(1100), secondUp,
@@ -266,6 +284,23 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
        0,
        700,
        500},
+      // On Wayland a press has no place of its own: SDL gives it its pointer state, which the
+      // mouse events it made from the tap moved there.
+      {"tap, then a mouse click without motion, stamped with SDL's pointer state",
+       {Motion(700, 500), down, MadeFromTouch(Motion(400, 600)),
+        MadeFromTouch(ButtonDown(SDL_BUTTON_LEFT, 400, 600)), up(1100),
+        ButtonDown(SDL_BUTTON_LEFT, 400, 600)},
+       2,
+       0,
+       700,
+       500},
+      {"tap, then the mouse moved and clicked",
+       {Motion(700, 500), down, MadeFromTouch(Motion(400, 600)), up(1100), Motion(650, 450),
+        ButtonDown(SDL_BUTTON_LEFT, 650, 450)},
+       2,
+       0,
+       650,
+       450},
       {"long press while a finger the window never saw go down lifts",
        {down, Finger(SDL_FINGERUP, 7, 0.9F, 0.9F, 1100), tick(1600), up(1700)},
        0,
@@ -300,25 +335,35 @@ TEST(InputState, TouchGesturesClickOnceAtTheFirstFinger) {
 }
 
 // The program's 800 x 600 units at the desktop's scale 2: 1600 x 1200 pixels on X11, where the
-// window is sized in pixels, 800 x 600 on Wayland, where SDL gives units, and at 1.5 on X11. A
-// finger moved 8 units is a tap everywhere, one moved 12 a drag.
+// window is sized in pixels, 800 x 600 on Wayland, where SDL gives units, at 1.5 on X11, and
+// windows of other shapes, where the picture keeps its shape: 1.8 pixels a unit each way in
+// 1920 x 1080. A finger moved up to 10 units, either way, is a tap everywhere; 12, a drag.
 TEST(InputState, TheTouchSlopIsTheSameDistanceOnEveryDesktop) {
-  const Size windows[] = {{800, 600}, {1600, 1200}, {1200, 900}};
+  const Size windows[] = {{800, 600}, {1600, 1200}, {1200, 900}, {1920, 1080}, {600, 1000}};
   const struct {
     float Units;
     int Taps;
-  } moves[] = {{8, 1}, {12, 0}};
+  } moves[] = {{8, 1}, {10, 1}, {12, 0}};
   for (const Size& window : windows) {
-    for (const auto& move : moves) {
-      InputState input;
-      input.Window = window;
-      input.Units = {800, 600};
-      ApplyEvent(input, Finger(SDL_FINGERDOWN, 1, 0.25F, 0.5F, 1000), TickEvent);
-      ApplyEvent(input, Finger(SDL_FINGERMOTION, 1, 0.25F + move.Units / 800, 0.5F, 1050),
-                 TickEvent);
-      ApplyEvent(input, Finger(SDL_FINGERUP, 1, 0.25F + move.Units / 800, 0.5F, 1100), TickEvent);
-      EXPECT_EQ(input.ButtonHits[LeftButton], move.Taps)
-          << "window " << window.Width << " wide, finger moved " << move.Units << " units";
+    const float pixelsPerUnit = std::min(window.Width / 800.0F, window.Height / 600.0F);
+    for (const bool across : {true, false}) {
+      for (const auto& move : moves) {
+        InputState input;
+        input.Window = window;
+        input.Units = {800, 600};
+        const float startX = window.Width / 4.0F, startY = window.Height / 2.0F;
+        const float endX = startX + (across ? move.Units * pixelsPerUnit : 0);
+        const float endY = startY + (across ? 0 : move.Units * pixelsPerUnit);
+        const auto at = [&](std::uint32_t type, float x, float y, std::uint32_t ms) {
+          return Finger(type, 1, x / window.Width, y / window.Height, ms);
+        };
+        ApplyEvent(input, at(SDL_FINGERDOWN, startX, startY, 1000), TickEvent);
+        ApplyEvent(input, at(SDL_FINGERMOTION, endX, endY, 1050), TickEvent);
+        ApplyEvent(input, at(SDL_FINGERUP, endX, endY, 1100), TickEvent);
+        EXPECT_EQ(input.ButtonHits[LeftButton], move.Taps)
+            << "window " << window.Width << " x " << window.Height << ", finger moved "
+            << move.Units << " units " << (across ? "across" : "down");
+      }
     }
   }
 }

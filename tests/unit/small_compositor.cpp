@@ -52,7 +52,10 @@ SmallCompositor::SmallCompositor() : Display(wl_display_create()) {
   ClientFd = ends[1];
 }
 
-SmallCompositor::~SmallCompositor() { wl_display_destroy(Display); }
+SmallCompositor::~SmallCompositor() {
+  wl_display_destroy_clients(Display);  // wl_display_destroy leaves them, with their sockets
+  wl_display_destroy(Display);
+}
 
 void SmallCompositor::Serve() {
   wl_event_loop_dispatch(Loop, 0);

@@ -16,7 +16,9 @@ TEST(TickSchedule, EachTickAimsAtTheNextGridPointAfterIt) {
   for (const Case& c : {Case{"on time", 100, 16, 116}, Case{"late", 103, 13, 116},
                         Case{"early, as SDL's millisecond rounding allows", 99, 17, 116},
                         Case{"late past two grid points, which are skipped", 140, 8, 148},
-                        Case{"late onto a grid point, which counts as passed", 132, 16, 148}}) {
+                        Case{"late onto a grid point, which counts as passed", 132, 16, 148},
+                        // A delay of 0 would end SDL's timer.
+                        Case{"late by exactly one period", 116, 16, 132}}) {
     TickSchedule schedule{.NextMs = 100, .PeriodMs = 16};
     EXPECT_EQ(schedule.Advance(c.FiredAtMs), c.WantDelayMs) << c.Name;
     EXPECT_EQ(schedule.NextMs, c.WantNextMs) << c.Name;

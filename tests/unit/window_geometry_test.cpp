@@ -139,6 +139,10 @@ TEST(WindowGeometry, AWindowWithoutSizeLeavesThePointerAsItIs) {
   EXPECT_EQ(geometry.Picture, (PixelRect{0, 0, 0, 0}));
   EXPECT_EQ(UnitOfPointerX(geometry, 37), 37);
   EXPECT_EQ(UnitOfPointerY(geometry, -5), -5);
+
+  const WindowGeometry drawnFirst = FitWindow(Units, {0, 0}, {800, 600});
+  EXPECT_EQ(UnitOfPointerX(drawnFirst, 37), 37) << "pixels come before the window's size";
+  EXPECT_EQ(UnitOfPointerY(drawnFirst, -5), -5) << "pixels come before the window's size";
 }
 
 }  // namespace

@@ -175,6 +175,27 @@ TEST(Zoom, ClicksGoNineteenToTwentySevenDeepAroundTheSet) {
   EXPECT_GT(ClicksUntilTheZoomStops(400, 300), 27);
 }
 
+// Near 1 floats are a step of 2^-23 apart. In a view 100 steps wide, zooms to a part whose right
+// edge falls a quarter step off that grid: stored as floats, the part comes out a quarter step
+// narrower than asked.
+TEST(Zoom, AZoomIsRefusedWhereFloatsWouldStoreItsWidthMoreThanOnePercentOff) {
+  const float step = std::nextafter(1.0F, 2.0F) - 1.0F;
+  const struct {
+    const char* Name;
+    std::int32_t Width;
+    int RightEdgeSteps;  // after the zoom; 100 where it was refused
+  } cases[] = {{"16.25 steps asked, 16 stored: 1.5% off", 130, 100},
+               {"33.25 steps asked, 33 stored: 0.75% off", 266, 33}};
+  for (const auto& c : cases) {
+    TMandelBrotSet set;
+    set.RealMin = 1.0F;
+    set.RealMax = 1.0F + 100 * step;
+    set.SetZoomRect(c.Width / 2, 300, c.Width, 100, 800, 600);
+    EXPECT_EQ(set.RealMin, 1.0F) << c.Name;
+    EXPECT_EQ(set.RealMax, 1.0F + c.RightEdgeSteps * step) << c.Name;
+  }
+}
+
 TEST(Zoom, ZoomingOutForeverKeepsEveryBoundFinite) {
   TMandelBrotSet set;
   for (int i = 0; i < 200; ++i) set.SetZoomRect(400, 300, 1600, 1200, 800, 600);
