@@ -226,6 +226,28 @@ TEST_P(DesktopSession, TheViewerShowsAFramedSharpWindowZoomsAndEndsByEscapeAndBy
   ClickTheCloseBoxToEndIt(viewer, *framed);
 }
 
+// Whether mutter has put the viewer's window where it stays, as the viewer's Wayland log tells
+// (see ToldUnit): the window has the focus, and since the log was `from` long the picture's
+// surface entered a monitor and was committed after that, drawn at the monitor's scale (SDL sets
+// the scale as it enters). Before that mutter may still place the window: seen here, a new window
+// found 24 pixels below where it then stayed. A window moved to another monitor shows its old
+// buffer scaled to the monitor until the viewer draws at the monitor's scale.
+bool PlacedToStay(const ViewerProcess& viewer, std::size_t from) {
+  const std::string log = viewer.Stderr();
+  std::smatch surface, focus;
+  const std::regex made(
+      R"(get_xdg_surface\(new id xdg_surface[@#][0-9]+, (wl_surface[@#][0-9]+)\))");
+  if (from > log.size() || !std::regex_search(log, surface, made)) return false;
+  const std::string picture = surface[1].str();
+  if (!std::regex_search(log, focus,
+                         std::regex(R"(wl_keyboard[@#][0-9]+\.enter\([0-9]+, )" + picture + ",")))
+    return false;
+  const std::size_t entered = log.find(picture + ".enter(", from);
+  if (entered == std::string::npos) return false;
+  const auto focused = static_cast<std::size_t>(focus.position(0));
+  return log.find(picture + ".commit()", std::max(entered, focused)) != std::string::npos;
+}
+
 // GNOME with a monitor at scale 1 and one at scale 2 to its right: the viewer opens on the second
 // (mutter's primary), mutter's own shortcuts (Super+Shift+Left, then Right) move it to the first
 // and back, and on each its picture must have that monitor's scale, the clicks exact on the last.
@@ -240,7 +262,14 @@ TEST(DesktopSessionWithTwoMonitors, TheViewerMovedBetweenMonitorsTakesEachOnesSc
   std::optional<FramedPicture> shown;
   for (const auto& [scale, key] :
        {std::pair(2, ""), {1, "super+shift+Left"}, {2, "super+shift+Right"}}) {
+    const std::size_t logged = viewer.Stderr().size();
     if (*key != '\0') Xdotool(std::string("key ") + key);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit(30));
+    while (!PlacedToStay(viewer, logged) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(PlacedToStay(viewer, logged))
+        << "the window did not take its place after '" << key << "': " << viewer.Stderr();
     shown = FindFramedPicture(desktop.Output, scale);
     ASSERT_TRUE(shown.has_value())
         << "no picture at scale " << scale << " after '" << key << "': " << viewer.Stderr();
