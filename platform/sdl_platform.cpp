@@ -1,5 +1,6 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/box_locale.h"
 #include "platform/desktop_scale.h"
 #include "platform/display_errors.h"
 #include "platform/ending_signals.h"
@@ -258,8 +259,13 @@ void SdlPlatform::WatchVisibility() {
 
 void SdlPlatform::ShowWarning(const char* text) {
   const bool noOpenGl = Window == nullptr;
+  if (!ShowBox(text)) EndWithoutBox(text, noOpenGl);
+}
+
+bool SdlPlatform::ShowBox(const char* text) {
+  const Utf8LocaleForBox boxLocale;
   WarningBox box(text, Window);
-  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return true;
   if (IsCurrentDriver("wayland")) {
     // Over a Wayland window SDL draws a box only through zenity. Its X11 box it draws on the
     // session's X server (XWayland), but with Wayland still open it would place that box by the
@@ -270,9 +276,9 @@ void SdlPlatform::ShowWarning(const char* text) {
     // may have named Wayland alone.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     box.Data.window = nullptr;
-    if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+    return SDL_ShowMessageBox(&box.Data, nullptr) == 0;
   }
-  EndWithoutBox(text, noOpenGl);
+  return false;
 }
 
 // Where no box can be drawn (the bare console, an X server without core fonts) the user has the
