@@ -28,18 +28,21 @@ constexpr const char* BoxText = "GLSL wird nicht unterst\xC3\xBCtzt.";
 class PrivateLocales {
  public:
   PrivateLocales() {
-    const std::pair<const char*, const char*> sources[] = {{"de_DE", "UTF-8"},
-                                                           {"de_DE", "ISO-8859-1"},
-                                                           {"de_DE@euro", "ISO-8859-15"},
-                                                           {"ja_JP", "EUC-JP"},
-                                                           {"tr_TR", "UTF-8"}};
-    for (const auto& [source, charmap] : sources) {
-      const std::string name =
-          std::string(source) == "de_DE@euro" ? source : std::string(source) + "." + charmap;
-      Made[name] = RunCommand("localedef -i " + std::string(source) + " -f " + charmap + " " +
-                              Quoted(Folder.Path + "/" + name) + " >/dev/null 2>&1")
-                       .Status == 0;
-    }
+    struct Source {
+      const char* Name;
+      const char* Definition;  // localedef's -i
+      const char* Charmap;     // and -f
+    };
+    const Source sources[] = {{"de_DE.UTF-8", "de_DE", "UTF-8"},
+                              {"de_DE.ISO-8859-1", "de_DE", "ISO-8859-1"},
+                              {"de_DE@euro", "de_DE@euro", "ISO-8859-15"},
+                              {"ja_JP.EUC-JP", "ja_JP", "EUC-JP"},
+                              {"tr_TR.UTF-8", "tr_TR", "UTF-8"}};
+    for (const Source& source : sources)
+      Made[source.Name] =
+          RunCommand("localedef -i " + std::string(source.Definition) + " -f " + source.Charmap +
+                     " " + Quoted(Folder.Path + "/" + source.Name) + " >/dev/null 2>&1")
+              .Status == 0;
   }
   bool Has(const std::string& name) const { return Made.at(name); }
 
