@@ -35,12 +35,14 @@ DISPLAY_PACKAGES := xvfb xauth x11-utils x11-xserver-utils xdotool procps xfonts
 # plasma-wayland-protocols has KWin's fake-input protocol, through which the touch tests touch the
 # viewer. libglib2.0-bin's gdbus loads the KWin script that minimizes the viewer in the
 # hidden-window tests. nxagent (x2go's X server) and waypipe (Wayland over a connection) are
-# remote desktops that remote_desktop_e2e_tests runs the viewer under. The same names on every
-# release.
+# remote desktops that remote_desktop_e2e_tests runs the viewer under. locales has localedef and
+# the sources it makes the locales of box_locale_e2e_tests from, into a folder of the test's own
+# (the machine's settings stay). The same names on every release.
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 	desktop-file-utils lintian appstream man-db weston diffoscope-minimal \
 	mutter kwin-wayland breeze xwayland dbus-daemon i3-wm sway jq \
-	virgl-server mesa-vulkan-drivers plasma-wayland-protocols libglib2.0-bin nxagent waypipe
+	virgl-server mesa-vulkan-drivers plasma-wayland-protocols libglib2.0-bin nxagent waypipe \
+	locales
 # Test packages that not every release has, installed where it has them; the tests that need one
 # skip without it, naming it. labwc, Raspberry Pi OS's compositor, nested like sway and scaled by
 # wlr-randr: from Debian 13 on. xpra, the remote desktop that forwards single windows

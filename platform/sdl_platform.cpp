@@ -1,5 +1,6 @@
 #include "platform/sdl_platform.h"
 
+#include "platform/box_locale.h"
 #include "platform/desktop_scale.h"
 #include "platform/display_errors.h"
 #include "platform/ending_signals.h"
@@ -10,10 +11,14 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -52,6 +57,49 @@ bool IsCurrentDriver(const char* name) {
 bool DriverRequested(const char* driver) {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return hint != nullptr && std::strstr(hint, driver) != nullptr;
+}
+
+// Whether SDL started on a driver that shows something, or on one asked for by name.
+bool ReachedADisplay(int started) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return started == 0 && driver != nullptr &&
+         (!IsInvisibleDriver(driver) || DriverRequested(driver));
+}
+
+// Whether DISPLAY names an X server of this machine whose socket is there (":0", ":1.0",
+// "unix:2"): one that runs, if perhaps not taking connections this moment.
+bool LocalX11SocketExists() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) return false;
+  std::string_view name = display;
+  if (name.starts_with("unix:")) name.remove_prefix(4);
+  if (!name.starts_with(':')) return false;
+  const std::string_view number = name.substr(1, name.find('.') - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  return access(("/tmp/.X11-unix/X" + std::string(number)).c_str(), F_OK) == 0;
+}
+
+// An X server refuses connections for a moment as it resets, as Xvfb and Xorg do whenever their
+// last client leaves (unless started with -noreset); on a loaded machine that moment outlasts
+// SDL's one try. X11 is tried again until the server takes the connection, within a bound.
+int RetryX11() {
+  constexpr auto Bound = std::chrono::seconds(10);
+  constexpr Uint32 PauseMs = 50;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  const auto deadline = std::chrono::steady_clock::now() + Bound;
+  for (;;) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0) return 0;
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    SDL_Delay(PauseMs);
+  }
+}
+
+// The program's choice of X11 alone (a session without Wayland) failed: no display answered.
+bool ProgramChoseX11Alone(bool programChose) {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return programChose && hint != nullptr && std::strcmp(hint, "x11") == 0;
 }
 
 // The display as its user names it.
@@ -93,9 +141,9 @@ SdlPlatform::SdlPlatform() {
     const X11RestartOnCrash restart(ChoseDriver);
     started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
   }
-  if (started != 0) FailNoDisplay(SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || (IsInvisibleDriver(driver) && !DriverRequested(driver)))
+  if (ChoseDriver && !ReachedADisplay(started) && LocalX11SocketExists()) started = RetryX11();
+  if (started != 0 && !ProgramChoseX11Alone(ChoseDriver)) FailNoDisplay(SDL_GetError());
+  if (!ReachedADisplay(started))
     FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");
   TimerEventType = SDL_RegisterEvents(1);
 }
@@ -270,8 +318,13 @@ void SdlPlatform::UpdateVisibilityFromFrames() {
 
 void SdlPlatform::ShowWarning(const char* text) {
   const bool noOpenGl = Window == nullptr;
+  if (!ShowBox(text)) EndWithoutBox(text, noOpenGl);
+}
+
+bool SdlPlatform::ShowBox(const char* text) {
+  const Utf8LocaleForBox boxLocale;
   WarningBox box(text, Window);
-  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+  if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return true;
   if (IsCurrentDriver("wayland")) {
     // Over a Wayland window SDL draws a box only through zenity. Its X11 box it draws on the
     // session's X server (XWayland), but with Wayland still open it would place that box by the
@@ -282,9 +335,9 @@ void SdlPlatform::ShowWarning(const char* text) {
     // may have named Wayland alone.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     box.Data.window = nullptr;
-    if (SDL_ShowMessageBox(&box.Data, nullptr) == 0) return;
+    return SDL_ShowMessageBox(&box.Data, nullptr) == 0;
   }
-  EndWithoutBox(text, noOpenGl);
+  return false;
 }
 
 // Where no box can be drawn (the bare console, an X server without core fonts) the user has the

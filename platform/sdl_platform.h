@@ -42,6 +42,8 @@ class SdlPlatform final : public Platform {
   void CloseDisplay();
   void CloseWindow();
   void ReleaseGlContext();
+  // Shows the warning box on whichever path the display offers; false where none could show.
+  [[nodiscard]] bool ShowBox(const char* text);
   [[noreturn]] void EndWithoutBox(const char* text, bool noOpenGl);
   void SetSwapInterval(int sync);
   void RefreshGeometry();

@@ -162,6 +162,18 @@ bool HasLibdecorPlugin() {
   return false;
 }
 
+// Whether SDL's Wayland driver would find a compositor's socket to try: the one WAYLAND_DISPLAY
+// names, or libwayland's default, wayland-0 in XDG_RUNTIME_DIR.
+bool SessionHasWayland() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string path = std::getenv("WAYLAND_DISPLAY") != nullptr ? CompositorSocketPath()
+                           : runtime != nullptr && *runtime == '/'
+                               ? std::string(runtime) + "/wayland-0"
+                               : std::string();
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(path, error);
+}
+
 bool WindowGetsFrameOnWayland() {
   const Compositor compositor = ProbeCompositor();
   return compositor == Compositor::DrawsFrames ||
@@ -175,9 +187,13 @@ bool ChooseVideoDriver() {
   if (requested != nullptr && *requested != '\0') return false;
   // A compositor that hands over a connection (WAYLAND_SOCKET) started the viewer as its own
   // client: a probe would use that connection up, and SDL's own order would leave it for X11.
+  // Over an empty SDL_VIDEODRIVER, which SDL takes as set, only an overriding hint holds.
   if (std::getenv("WAYLAND_SOCKET") != nullptr || WindowGetsFrameOnWayland())
-    // Over an empty SDL_VIDEODRIVER, which SDL takes as set, only an overriding hint holds.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_OVERRIDE);
+  else if (!SessionHasWayland())
+    // Where X11 fails, SDL's Wayland driver would only have libwayland complain on standard error
+    // of a Wayland the session does not have.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   return true;
 }
 
