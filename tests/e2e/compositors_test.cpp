@@ -22,23 +22,27 @@ struct Compositor {
   Screen Output;       // in pixels, with the picture on it and the clicks
 };
 
-// cage's output is always 1024 x 768: the picture fills it at 1.28 pixels a unit, and each unit
-// holds a whole pixel besides its first (384 / 1.28 = 300, 385 / 1.28 = 300.8), the one clicked,
-// since wlroots' X11 backend may hand on a pointer a hair before the pixel (see the tiling tests).
-// A phone held upright (360 x 720 units at scale 2): the picture is 360 x 270 units, 720 x 540
-// pixels, 450 from the top; the viewer sees the pointer in whole units of the desktop, two pixels
-// each, so an odd pixel clicked stands for the even one before it: 272 / 0.9 = 302.2 and
-// (630 - 450) / 0.9 = 200; 450 / 0.9 = 500 and (856 - 450) / 0.9 = 451.1.
+// cage and phoc refuse to draw frames, so libdecor's plugin draws the title bar, 24 units high,
+// above the window's content; both put the content at the top of the output and the title bar
+// above it, out of sight. The picture is the largest 4:3 rectangle of the content's size.
+// cage's output is always 1024 x 768: the picture is 992 x 744 pixels, 16 from the left, 1.24 a
+// unit, and each unit holds a whole pixel besides its first (372 / 1.24 = 300, 373 / 1.24 =
+// 300.8), the one clicked, since wlroots' X11 backend may hand on a pointer a hair before the pixel
+// (see the tiling tests). phoc's wide output leaves 1440 x 876 pixels: 1168 x 876, 136 from the
+// left, 1.46 a unit. A phone held upright (360 x 720 units at scale 2) leaves 360 x 696 units: a
+// picture of 720 x 540 pixels, 426 from the top; the viewer sees the pointer in whole units of the
+// desktop, two pixels each, so an odd pixel clicked stands for the even one before it:
+// 272 / 0.9 = 302.2 and (606 - 426) / 0.9 = 200; 450 / 0.9 = 500 and (832 - 426) / 0.9 = 451.1.
 const Compositor Compositors[] = {
     {NestedWlroots::Cage,
      1,
-     {1024, 768, 1.28, 0, 0, {385, 257, 300, 200}, {641, 577, 500, 450}, "Cage"}},
+     {1024, 768, 1.24, 16, 0, {373, 249, 300, 200}, {621, 559, 500, 450}, "Cage"}},
     {NestedWlroots::Phoc,
      1,
-     {1440, 900, 1.5, 120, 0, {451, 301, 300, 200}, {751, 676, 500, 450}, "PhocWide"}},
+     {1440, 900, 1.46, 136, 0, {439, 293, 300, 200}, {731, 658, 500, 450}, "PhocWide"}},
     {NestedWlroots::Phoc,
      2,
-     {720, 1440, 0.9, 0, 450, {273, 181, 302, 200}, {451, 407, 500, 451}, "PhocPhoneUpright"}},
+     {720, 1440, 0.9, 0, 426, {273, 181, 302, 200}, {451, 407, 500, 451}, "PhocPhoneUpright"}},
 };
 
 void PrintTo(const Compositor& compositor, std::ostream* out) { PrintTo(compositor.Output, out); }
@@ -73,7 +77,7 @@ TEST(WaylandCompositorRefusingFrames, WithoutALibdecorPluginTheViewerStillComesU
                     environment.end());  // the test's X server, to start again on
   environment.push_back("LIBDECOR_PLUGIN_DIR=/nonexistent");
   ViewerProcess viewer(ViewerLaunch{.Environment = environment});
-  const Picture inCage{cage.Output, 1.28};
+  const Picture inCage{cage.Output, 1.24, 16, 0};
   WindowId shown = 0;
   ASSERT_TRUE(Eventually(
       [&] {
@@ -83,11 +87,12 @@ TEST(WaylandCompositorRefusingFrames, WithoutALibdecorPluginTheViewerStillComesU
       WaitLimit(25)))
       << "no picture, in cage or on X11: " << viewer.Stderr();
   const WindowId window = shown != 0 ? shown : cage.Output;
-  if (shown != 0)
+  if (shown != 0) {
     EXPECT_NE(viewer.Stderr().find("the Wayland compositor did not show the window within 10 "
                                    "seconds; starting again on X11\n"),
               std::string::npos)
         << viewer.Stderr();
+  }
   ExpectReadyForInput(shown != 0 ? Picture(shown) : inCage);
   ExpectEscapeToEndIt(viewer, window);
 }
