@@ -61,7 +61,8 @@ TEST_P(WaylandCompositor, TheLargest43PictureFillsTheWindowItGivesClicksHitAndEs
                WaitLimit(10), "the initial view");
   ExpectTheFittedPictureToZoomWhereClicked(screen, nested.Output, 0, 0);
   ExpectEscapeToEndIt(viewer, nested.Output);
-  EXPECT_EQ(viewer.Stderr(), "");
+  // Mesa may warn there (testing's, without a GPU device); the viewer itself has nothing to say.
+  EXPECT_EQ(viewer.Stderr().find("mandelbrot-viewer:"), std::string::npos) << viewer.Stderr();
 }
 
 // Without a libdecor plugin, cage's refusal to draw the frame it offers once left SDL 2.32 waiting
@@ -77,7 +78,8 @@ TEST(WaylandCompositorRefusingFrames, WithoutALibdecorPluginTheViewerStillComesU
                     environment.end());  // the test's X server, to start again on
   environment.push_back("LIBDECOR_PLUGIN_DIR=/nonexistent");
   ViewerProcess viewer(ViewerLaunch{.Environment = environment});
-  const Picture inCage{cage.Output, 1.24, 16, 0};
+  // Without a plugin libdecor draws no title bar: the content is the whole output.
+  const Picture inCage{cage.Output, 1.28};
   WindowId shown = 0;
   ASSERT_TRUE(Eventually(
       [&] {
