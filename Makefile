@@ -51,8 +51,10 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 # it does not even recommend: without either the window stays black. mutter-dev-bin (mutter's
 # devkit, which shows a headless mutter's monitor in a window), with PipeWire and WirePlumber that
 # carry the picture: the GNOME tests' way to nest mutter 49 and later, which have no --nested.
+# cage (the kiosk) and phoc (Phosh's compositor), which give a window the whole output: the
+# compositors table (ctest label "compositors", run on Debian 13 and testing).
 OPTIONAL_TEST_PACKAGES := labwc wlr-randr xpra python3-pil python3-gi-cairo mutter-dev-bin \
-	pipewire wireplumber
+	pipewire wireplumber cage phoc
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.

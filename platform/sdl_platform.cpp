@@ -113,6 +113,10 @@ std::string DisplayName() {
   return std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
 }
 
+// Long enough for a compositor over a slow link, or a machine so loaded that it takes seconds to
+// load the OpenGL driver, which SDL does as it makes the window.
+constexpr int ShowSeconds = 10;
+
 // The name of the menu entry, mandelbrot-viewer.desktop, by which the desktop knows the window:
 // X11's WM_CLASS and Wayland's app id, which SDL 2 takes from these variables (the Wayland one
 // first) or else from the executable's name.
@@ -176,10 +180,17 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   // Shown once its visibility is watched (OpenDisplay). SDL 2.26 drops the size limits set below
   // on a Wayland window made hidden, where the frame watch needs no head start.
   const Uint32 shown = IsCurrentDriver("wayland") ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  // SDL holds a fixed-size Wayland window at its size whatever the compositor says, even where
+  // the compositor gives it the whole output (cage, phoc): the buffers would not fill the window.
+  // Resizable, but between equal limits, it still floats on tiling desktops (set below), and SDL
+  // takes the size the compositor gives it when it is maximized.
+  const Uint32 sized = IsCurrentDriver("wayland") ? SDL_WINDOW_RESIZABLE : 0;
   const OpenGlRefusalCatch refusal;
-  Window =
-      SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-                       windowHeight, SDL_WINDOW_OPENGL | shown | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  if (IsCurrentDriver("wayland")) ArmShowDeadline(ShowSeconds, ChoseDriver);
+  Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            windowWidth, windowHeight,
+                            SDL_WINDOW_OPENGL | shown | sized | SDL_WINDOW_ALLOW_HIGHDPI | mode);
+  DisarmShowDeadline();
   if (Window == nullptr) return;
   SDL_version version;
   SDL_GetVersion(&version);

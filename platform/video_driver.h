@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 // Picks SDL's video driver before SDL starts: Wayland first, X11 behind it, where a Wayland
@@ -14,6 +16,19 @@ bool ChooseVideoDriver();
 // While it lives, around SDL's start, where the program chose Wayland: a crash there (a libdecor
 // plugin that crashes as SDL's Wayland driver loads it) starts the program again in its place,
 // same process, on X11, after a line on standard error. Elsewhere it does nothing.
+// Starts the program again in its place, same process, on X11, after a line on standard error that
+// gives the reason; returns only where it could not.
+void StartAgainOnX11(const std::string& reason);
+
+// A Wayland compositor that never lets the window show can leave SDL waiting inside a call for
+// ever (SDL 2.32 where the compositor declines to draw the frame it offers): the program would
+// live on with no window, deaf to Escape and to the close box. Armed while the window comes up, a
+// watcher ends that wait once the seconds are up: where the program chose Wayland itself it starts
+// again on X11 in its place, otherwise it ends with status 1, after a line on standard error
+// either way. Armed only while SDL makes a Wayland window; disarmed once it has.
+void ArmShowDeadline(int seconds, bool programChose);
+void DisarmShowDeadline();
+
 class X11RestartOnCrash {
  public:
   explicit X11RestartOnCrash(bool programChose);

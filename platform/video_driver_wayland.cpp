@@ -174,10 +174,18 @@ bool SessionHasWayland() {
   return !path.empty() && std::filesystem::exists(path, error);
 }
 
+// Whether the window would get a frame on Wayland, and how SDL should ask for it. A compositor
+// that offers server-side frames may still answer a window that it draws none (cage, phoc): SDL
+// 2.32 then makes the window again through libdecor, midway, and that window never shows. Through
+// libdecor from the start, the same request goes out and libdecor draws the frame where the answer
+// is no; only where a plugin can draw it.
 bool WindowGetsFrameOnWayland() {
   const Compositor compositor = ProbeCompositor();
-  return compositor == Compositor::DrawsFrames ||
-         (compositor == Compositor::LeavesFramesToClients && HasLibdecorPlugin());
+  if (compositor == Compositor::Unreachable) return false;
+  const bool plugin = HasLibdecorPlugin();
+  if (compositor == Compositor::DrawsFrames && plugin)
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
+  return compositor == Compositor::DrawsFrames || plugin;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@ namespace platform {
 
 bool ChooseVideoDriver() { return false; }
 
+void ArmShowDeadline(int /*seconds*/, bool /*programChose*/) {}
+void DisarmShowDeadline() {}
+
 X11RestartOnCrash::X11RestartOnCrash(bool /*programChose*/) {}
 X11RestartOnCrash::~X11RestartOnCrash() = default;
 

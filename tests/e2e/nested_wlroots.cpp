@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -51,20 +52,31 @@ std::function<bool(_XDisplay*, WindowId)> WindowOfSize(int width, int height) {
 }  // namespace
 
 NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale) {
-  const std::string name = kind == Sway ? "sway" : "labwc";
+  const std::string name = std::array{"sway", "labwc", "cage", "phoc"}.at(kind);
   const std::string program = Found(name.c_str());
   if (program.empty()) {
     // make test installs it wherever the release has it: missing there, the machine is wrong.
     if (RunCommand("apt-cache show " + name + " >/dev/null 2>&1", 30).Status == 0)
       ADD_FAILURE() << name << " is not installed, though this release has it";
     else
-      Unavailable = "this release has no " + name + " package (Debian 12 has no labwc)";
+      Unavailable = "this release has no " + name + " package";
     return;
   }
-  if (kind == Sway)
-    StartSway(program, outputWidth, outputHeight);
-  else
-    StartLabwc(program, outputWidth, outputHeight, scale);
+  switch (kind) {
+    case Sway:
+      StartSway(program, outputWidth, outputHeight);
+      break;
+    case Labwc:
+      StartLabwc(program, outputWidth, outputHeight, scale);
+      break;
+    // cage runs a program and ends with it: one that waits, so that the viewer comes on its own.
+    case Cage:
+      Start({program, "--", "sleep", "infinity"}, 1024, 768);
+      break;
+    case Phoc:
+      StartPhoc(program, outputWidth, outputHeight, scale);
+      break;
+  }
   if (testing::Test::HasFatalFailure()) Output = 0;
   if (Output == 0) return;
   // The compositor takes keyboard input through its output window, as from a window manager;
@@ -116,6 +128,14 @@ void NestedWlroots::StartLabwc(const std::string& program, int outputWidth, int 
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(WindowSize(Output), std::pair(outputWidth, outputHeight)) << "labwc's output";
+}
+
+void NestedWlroots::StartPhoc(const std::string& program, int outputWidth, int outputHeight,
+                              double scale) {
+  const std::string config = Runtime.Path + "/phoc.ini";
+  std::ofstream(config) << "[output:X11-1]\nmode = " << outputWidth << "x" << outputHeight
+                        << "\nscale = " << scale << "\n";
+  Start({program, "-C", config}, outputWidth, outputHeight);
 }
 
 void NestedWlroots::Start(const std::vector<std::string>& command, int width, int height) {

@@ -8,15 +8,18 @@
 #include "viewer_process.h"
 
 // A wlroots compositor nested in the test's X server through wlroots' X11 backend, drawing with
-// pixman: sway, the tiling one, or labwc, the stacking one of Raspberry Pi OS. Its output is one
-// X window at the top-left of the screen, of the size asked for; its socket and configuration lie
-// in a private runtime folder, and its process group is killed when the test ends.
+// pixman: sway, the tiling one, labwc, the stacking one of Raspberry Pi OS, cage, the kiosk, or
+// phoc, the phone desktop's (Phosh); cage and phoc give every window the whole output. Its output
+// is one X window at the top-left of the screen, of the size asked for; its socket and
+// configuration lie in a private runtime folder, and its process group is killed when the test
+// ends.
 class NestedWlroots {
  public:
-  enum Kind { Sway, Labwc };
+  enum Kind { Sway, Labwc, Cage, Phoc };
   // The test fails when the compositor does not come up, or is not installed where the release
   // has it; Unavailable says why it cannot run on a release that has no package of it.
-  // The output's size is in pixels; labwc's output takes the scale too (wlr-randr sets both).
+  // The output's size is in pixels; labwc's and phoc's outputs take the scale too. cage's output
+  // has wlroots' own size, 1024 x 768, whatever is asked.
   NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale = 1);
 
   std::string Unavailable;
@@ -36,6 +39,7 @@ class NestedWlroots {
  private:
   void StartSway(const std::string& program, int outputWidth, int outputHeight);
   void StartLabwc(const std::string& program, int outputWidth, int outputHeight, double scale);
+  void StartPhoc(const std::string& program, int outputWidth, int outputHeight, double scale);
   void Start(const std::vector<std::string>& command, int width, int height);
 
   std::string Socket;
