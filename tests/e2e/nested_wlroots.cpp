@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +61,18 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
       ADD_FAILURE() << name << " is not installed, though this release has it";
     else
       Unavailable = "this release has no " + name + " package";
+    return;
+  }
+  // Debian 12's cage (0.1.4) opens no output window nested in X, and its phoc (0.24) was never
+  // checked against this table: both count as missing there.
+  const std::map<std::string, std::string> oldestChecked = {{"cage", "0.2"}, {"phoc", "0.46"}};
+  if (const auto oldest = oldestChecked.find(name);
+      oldest != oldestChecked.end() &&
+      RunCommand("dpkg --compare-versions \"$(dpkg-query -W -f='${Version}' " + name + ")\" lt " +
+                     oldest->second,
+                 30)
+              .Status == 0) {
+    Unavailable = name + " older than " + oldest->second + ", the oldest these tests know";
     return;
   }
   switch (kind) {
