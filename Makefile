@@ -51,6 +51,14 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 # carry the picture: the GNOME tests' way to nest mutter 49 and later, which have no --nested.
 OPTIONAL_TEST_PACKAGES := labwc wlr-randr xpra python3-pil python3-gi-cairo mutter-dev-bin \
 	pipewire wireplumber
+# The X11 window managers of window_manager_* (label window_managers), with wmctrl, which switches
+# workspaces, goes full screen and closes windows through them as pagers and task bars do; awesome
+# runs on a D-Bus session (dbus-daemon, above). Installed where the release has them, and only
+# with WINDOW_MANAGER_TESTS=ON (the default; CI runs them on one release): each row skips, naming
+# its package, where it is missing.
+WINDOW_MANAGER_TEST_PACKAGES := wmctrl awesome herbstluftwm openbox fluxbox icewm fvwm3 bspwm dwm
+WINDOW_MANAGER_TESTS ?= ON
+WINDOW_MANAGER_TESTS_ON := $(filter ON,$(WINDOW_MANAGER_TESTS))
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
@@ -113,6 +121,7 @@ test-deps:
 		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) \
 		$(if $(CROSS_TESTS_ON),$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(ARM64_TEST_PACKAGES)) \
 		--if-available $(OPTIONAL_TEST_PACKAGES) \
+		$(if $(WINDOW_MANAGER_TESTS_ON),$(WINDOW_MANAGER_TEST_PACKAGES)) \
 		$(if $(CROSS_TESTS_ON),$(OPTIONAL_WINDOWS_TEST_PACKAGES))
 
 build: deps
@@ -139,7 +148,8 @@ SANITIZED_TESTS := unit_tests window_tests harness_tests viewer_e2e_tests saniti
 SANITIZER_TESTS ?= ON
 
 test: test-deps build package $(if $(CROSS_TESTS_ON),arm64-package windows)
-	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
+	tools/with-display ctest --test-dir $(BUILD) --output-on-failure --no-tests=error \
+		$(if $(WINDOW_MANAGER_TESTS_ON),,--label-exclude '^window_managers$$')
 ifeq ($(SANITIZER_TESTS),ON)
 	cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=$(WERROR) \
 		-DCROSS_TESTS=$(CROSS_TESTS)

@@ -21,7 +21,7 @@ void ApplyWindowEvent(WindowVisibility& visibility, Uint8 windowEvent) {
 #ifndef _WIN32
       visibility.Minimized = false;
 #endif
-      visibility.Unviewable = visibility.Covered = false;
+      visibility.Unviewable = visibility.Covered = visibility.Unmapped = false;
       break;
   }
 }

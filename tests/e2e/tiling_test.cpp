@@ -5,15 +5,13 @@
 // computed, and a click zooms at the unit under the device pixel clicked.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 
 #include "e2e_checks.h"
+#include "fitted_picture.h"
 #include "nested_wlroots.h"
 #include "shell.h"
 #include "viewer_process.h"
@@ -21,69 +19,9 @@
 
 namespace {
 
-// A click at a pixel of the full-screen picture, and the unit of the 800 x 600 window it lies in.
-struct Click {
-  int X, Y, UnitX, UnitY;
-};
-
-// A screen, and where the largest 4:3 picture lies on it in full screen.
-struct Screen {
-  int Width, Height;
-  double Scale;  // picture pixels a unit
-  int PictureX, PictureY;
-  Click ZoomIn, ZoomOut;
-  const char* Name;
-};
-
-// The clicked pixels lie in the same unit as their left and upper neighbours: wlroots' X11
-// backend hands the pointer on as a fraction of the output and back (872 / 1440 * 1440 =
-// 871.9999...), which SDL rounds down to the pixel before. 451 / 1.5 = 300.7, 450 / 1.5 = 300;
-// at 1.125 a unit holds two whole pixels only where it starts on one, every eighth unit:
-// 342 / 1.125 = 304 and 343 / 1.125 = 304.9.
-const Screen Screens[] = {
-    {1440, 900, 1.5, 120, 0, {451, 301, 300, 200}, {751, 676, 500, 450}, "Wide"},
-    // The picture 900 x 675 pixels, 382 from the top and 383 from the bottom.
-    {900, 1440, 1.125, 0, 382, {343, 226, 304, 200}, {568, 505, 504, 448}, "Tall"},
-};
-
-// Names the screen in a failing case's message.
-void PrintTo(const Screen& screen, std::ostream* out) {
-  *out << screen.Width << " x " << screen.Height;
-}
+const Screen Screens[] = {WideScreen, TallScreen};
 
 class TilingWindowManager : public testing::TestWithParam<Screen> {};
-
-// Whether every pixel of the rectangle has the clear colour (black).
-bool IsBlank(WindowId window, int x, int y, int width, int height) {
-  const Image band = GrabWindow(window, width, height, x, y);
-  return std::all_of(band.begin(), band.end(), [](const Rgb& p) { return p == Rgb{0, 0, 0}; });
-}
-
-// The full-screen window (or output) at (x, y) shows the fitted picture with blank bands beside
-// it (wide screen) or above and below it (tall screen); a left click zooms in at the unit under
-// a device pixel that lies inside a unit, not on its edge, and a right click zooms out likewise.
-void ExpectTheFittedPictureToZoomWhereClicked(const Screen& screen, WindowId window, int x, int y) {
-  const Picture fitted{window, screen.Scale, x + screen.PictureX, y + screen.PictureY};
-  ExpectReadyForInput(fitted);
-  const int right = screen.PictureX + static_cast<int>(std::lround(800 * screen.Scale));
-  const int bottom = screen.PictureY + static_cast<int>(std::lround(600 * screen.Scale));
-  struct Band {
-    int X, Y, Width, Height;
-    const char* Side;
-  };
-  for (const Band& band : {Band{0, 0, screen.PictureX, screen.Height, "left"},
-                           {right, 0, screen.Width - right, screen.Height, "right"},
-                           {0, 0, screen.Width, screen.PictureY, "top"},
-                           {0, bottom, screen.Width, screen.Height - bottom, "bottom"}}) {
-    if (band.Width <= 0 || band.Height <= 0) continue;  // none on this side
-    EXPECT_TRUE(IsBlank(window, x + band.X, y + band.Y, band.Width, band.Height))
-        << "the band at the " << band.Side;
-  }
-  const Click &in = screen.ZoomIn, &out = screen.ZoomOut;
-  const TMandelBrotSet zoomedIn =
-      ExpectAClickAtPixelToZoomAt(fitted, TMandelBrotSet(), 1, in.X, in.Y, in.UnitX, in.UnitY);
-  ExpectAClickAtPixelToZoomAt(fitted, zoomedIn, 3, out.X, out.Y, out.UnitX, out.UnitY);
-}
 
 TEST_P(TilingWindowManager, I3FloatsTheWindowAndInFullScreenItsPictureKeepsItsShapeAndClicksHit) {
   const Screen& screen = GetParam();
