@@ -40,13 +40,14 @@ const char* const Minimize = "xdotool windowminimize {window}";
 const char* const Activate = "xdotool windowactivate --sync {window}";
 const char* const CloseByEwmh = "wmctrl -i -c {window}";
 
-// herbstluftwm's own start-up script sets its rules (new windows focused, those of fixed size
-// floating) while the session's first programs may already start: the test's programs wait for it.
+// herbstluftwm with a start-up script of the user's own that sets no rules, as many write one:
+// a second tag, and a mark the test waits for. Its built-in rules focus a new window only where it
+// is no dialog (Debian's script has every new window focused).
 const X11WindowManager::Setup Herbstluftwm{
     "herbstluftwm",
     {"herbstluftwm"},
     ".config/herbstluftwm/autostart",
-    "#!/bin/sh\n/etc/xdg/herbstluftwm/autostart\nherbstclient new_attr bool my_started true\n",
+    "#!/bin/sh\nherbstclient add second\nherbstclient new_attr bool my_started true\n",
     "herbstclient get_attr my_started"};
 
 const WindowManagerCase Cases[] = {
