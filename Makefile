@@ -55,6 +55,13 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 # compositors table (ctest label "compositors", run on Debian 13 and testing).
 OPTIONAL_TEST_PACKAGES := labwc wlr-randr xpra python3-pil python3-gi-cairo mutter-dev-bin \
 	pipewire wireplumber cage phoc
+# The X11 window managers of window_manager_* (label window_managers), with wmctrl, which switches
+# workspaces, goes full screen and closes windows through them as pagers and task bars do; awesome
+# runs on a D-Bus session (dbus-daemon, above). Installed where the release has them, unless
+# EXCLUDE_LABELS leaves the label out (CI runs them on one release): each row skips, naming its
+# package, where it is missing.
+WINDOW_MANAGER_TEST_PACKAGES := wmctrl awesome herbstluftwm openbox fluxbox icewm fvwm3 bspwm dwm
+WINDOW_MANAGER_TESTS_ON = $(if $(filter window_managers,$(EXCLUDE_LABELS)),,ON)
 BENCH_PACKAGES := libxdamage-dev googletest libgtest-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The win32 thread model alone, the one cmake/mingw-w64-x86_64.cmake names.
@@ -116,7 +123,8 @@ test-deps:
 	@tools/install-deps --with-lists $(BUILD_PACKAGES) $(RUN_PACKAGES) $(DISPLAY_PACKAGES) \
 		$(TEST_PACKAGES) $(PACKAGE_PACKAGES) \
 		$(if $(CROSS_TESTS_ON),$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES) $(ARM64_TEST_PACKAGES)) \
-		--if-available $(OPTIONAL_TEST_PACKAGES)
+		--if-available $(OPTIONAL_TEST_PACKAGES) \
+		$(if $(WINDOW_MANAGER_TESTS_ON),$(WINDOW_MANAGER_TEST_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DWARNINGS_AS_ERRORS=$(WERROR) -DBUILD_TESTING=$(TESTS) $(TEST_OPTIONS)

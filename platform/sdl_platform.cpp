@@ -7,6 +7,7 @@
 #include "platform/gl_attributes.h"
 #include "platform/video_driver.h"
 #include "platform/warning_box.h"
+#include "platform/window_manager_hints.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -161,7 +162,10 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
   WatchVisibility();
-  if (Window != nullptr) SDL_ShowWindow(Window);
+  if (Window != nullptr) {
+    MendWindowManagerHints(Window);
+    SDL_ShowWindow(Window);
+  }
   RefreshGeometry();
   PumpEvents();
   // Presses made while the window was coming up do not count; a close request does.

@@ -11,6 +11,41 @@ namespace platform {
 
 namespace {
 
+// The window whose visibility is watched: the program has one.
+Window Watched = None;
+
+int IgnoreErrors(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// A window is seen only while it and every window it sits in are mapped; the server tells a
+// window only of its own mapping. A window manager that hides a window by unmapping its frame
+// (awesome, on another tag) leaves it unviewable without a word to it, so the viewer hears of
+// each window it sits in: framed (reparented), the window is told, and the new frames are
+// watched. A frame may go while it is walked: its errors are no fault of the program's.
+void WatchFrames(Display* display, Window window) {
+  XSync(display, False);
+  const XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  while (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && parent != root &&
+         parent != None) {
+    if (children != nullptr) XFree(children);
+    children = nullptr;
+    XSelectInput(display, parent, StructureNotifyMask);
+    window = parent;
+  }
+  if (children != nullptr) XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+}
+
+// Whether the watched window and every window it sits in are mapped, asked after the frames'
+// events are selected, so that no later change goes untold.
+bool WatchedIsViewable(Display* display) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, Watched, &attributes) == 0 ||
+         attributes.map_state == IsViewable;
+}
+
 // The ICCCM state the window manager gives the window: Normal while it is on screen, Iconic
 // when minimized, Withdrawn where a tiling manager keeps it on another workspace (i3). A
 // window with no state has no window manager to hide it.
@@ -31,7 +66,7 @@ bool ManagerHidesWindow(Display* display, Window window, Atom wmState) {
 void ApplyX11Event(WindowVisibility& visibility, const XEvent& event) {
   switch (event.type) {
     case VisibilityNotify:  // sent only while the window is viewable
-      visibility.Unviewable = false;
+      visibility.Unviewable = visibility.Unmapped = false;
       visibility.Covered = event.xvisibility.state == VisibilityFullyObscured;
       break;
     case PropertyNotify: {
@@ -42,6 +77,15 @@ void ApplyX11Event(WindowVisibility& visibility, const XEvent& event) {
                                 ManagerHidesWindow(change.display, change.window, wmState);
       break;
     }
+    case ReparentNotify:
+      if (Watched == None) break;
+      WatchFrames(event.xreparent.display, Watched);
+      visibility.Unmapped = !WatchedIsViewable(event.xreparent.display);
+      break;
+    case MapNotify:
+    case UnmapNotify:
+      if (Watched != None) visibility.Unmapped = !WatchedIsViewable(event.xany.display);
+      break;
   }
 }
 
@@ -49,7 +93,7 @@ void ApplyX11Event(WindowVisibility& visibility, const XEvent& event) {
 
 // On X11 the window is on screen again, however it was hidden.
 void ApplyExposure(WindowVisibility& visibility) {
-  visibility.Minimized = visibility.Unviewable = visibility.Covered = false;
+  visibility.Minimized = visibility.Unviewable = visibility.Covered = visibility.Unmapped = false;
 }
 
 void ApplyWindowSystemEvent(WindowVisibility& visibility, const SDL_SysWMmsg& message) {
@@ -67,6 +111,7 @@ void WatchWindowSystemEvents(SDL_Window* window) {
   if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
   // A window the server reports fully covered, on a desktop that does not composite.
   XSelectInput(display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
+  Watched = info.info.x11.window;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 

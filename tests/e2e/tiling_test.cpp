@@ -5,11 +5,8 @@
 // computed, and a click zooms at the unit under the device pixel clicked.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -22,16 +19,7 @@
 
 namespace {
 
-// The clicked pixels lie in the same unit as their left and upper neighbours: wlroots' X11
-// backend hands the pointer on as a fraction of the output and back (872 / 1440 * 1440 =
-// 871.9999...), which SDL rounds down to the pixel before. 451 / 1.5 = 300.7, 450 / 1.5 = 300;
-// at 1.125 a unit holds two whole pixels only where it starts on one, every eighth unit:
-// 342 / 1.125 = 304 and 343 / 1.125 = 304.9.
-const Screen Screens[] = {
-    {1440, 900, 1.5, 120, 0, {451, 301, 300, 200}, {751, 676, 500, 450}, "Wide"},
-    // The picture 900 x 675 pixels, 382 from the top and 383 from the bottom.
-    {900, 1440, 1.125, 0, 382, {343, 226, 304, 200}, {568, 505, 504, 448}, "Tall"},
-};
+const Screen Screens[] = {WideScreen, TallScreen};
 
 class TilingWindowManager : public testing::TestWithParam<Screen> {};
 

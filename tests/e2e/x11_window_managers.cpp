@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 I3::I3() {
@@ -46,4 +47,43 @@ MutterOnX11::MutterOnX11() {
       .Environment = {"HOME=" + Home.Path, "XDG_RUNTIME_DIR=" + Home.Path,
                       "XDG_CONFIG_HOME=" + Home.Path + "/config"}});
   EXPECT_TRUE(Eventually(ManagesTheScreen)) << "mutter did not come up: " << Process->Stderr();
+}
+
+namespace {
+
+// The text with the folder's path in place of every {home}.
+std::string InHome(std::string text, const std::string& home) {
+  const std::string mark = "{home}";
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+    text.replace(at, mark.size(), home);
+  return text;
+}
+
+}  // namespace
+
+X11WindowManager::X11WindowManager(const Setup& setup) {
+  const std::string& program = setup.Command.front();
+  if (RunCommand("command -v " + Quoted(program) + " >/dev/null").Status != 0) {
+    Skip = "this release has no package " + setup.Package + " (no " + program + ")";
+    return;
+  }
+  if (!setup.ConfigFile.empty()) {
+    const std::filesystem::path file = Home.Path + "/" + setup.ConfigFile;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << setup.ConfigText;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+  }
+  std::vector<std::string> command;
+  for (const std::string& word : setup.Command) command.push_back(InHome(word, Home.Path));
+  const std::string ready = InHome(setup.Ready, Home.Path);
+  Process.emplace(ViewerLaunch{
+      .Command = command,
+      .Environment = {"HOME=" + Home.Path, "XDG_CONFIG_HOME=" + Home.Path + "/.config",
+                      "XDG_CACHE_HOME=" + Home.Path + "/.cache", "XDG_RUNTIME_DIR=" + Home.Path}});
+  EXPECT_TRUE(Eventually([&] {
+    return ManagesTheScreen() &&
+           (ready.empty() || RunCommand(ready + " >/dev/null 2>&1").Status == 0);
+  })) << program
+      << " did not come up: " << Process->Stderr();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e_checks.h"
 #include "shell.h"
@@ -44,6 +45,31 @@ class MutterOnX11 {
   std::optional<ViewerProcess> Process;
 };
 
+// A window manager of the desktop's choice on the test's display, started by its command with a
+// private home, configuration and runtime folder (a file of its configuration written there
+// first, where the test needs one), as a user's session starts it; ready once it manages the
+// screen and, where given, its own readiness check holds. Skip names the Debian package where the
+// release lacks the program.
+class X11WindowManager {
+ public:
+  struct Setup {
+    std::string Package;  // the Debian package that has the program
+    // The program first; {home} in it and in Ready stands for the private home folder.
+    std::vector<std::string> Command;
+    std::string ConfigFile = "";  // below the home folder, written executable
+    std::string ConfigText = "";
+    std::string Ready = "";  // a shell command that succeeds once the manager has started up
+  };
+  explicit X11WindowManager(const Setup& setup);
+  std::string Skip;
+
+ private:
+  TemporaryFolder Home{"viewer-window-manager"};
+
+ public:
+  std::optional<ViewerProcess> Process;
+};
+
 // A window manager of the test's own that maps every new window below the others, as managers
 // that keep the focused window on top do: a window can be fully covered from the moment it maps.
 // It frames nothing and sets no WM_STATE; it runs on a thread until it goes.
@@ -63,4 +89,3 @@ class ManagerMappingBelow {
   int StopPipe[2] = {-1, -1};
   std::thread Thread;
 };
-
