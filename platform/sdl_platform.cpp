@@ -109,6 +109,8 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   if (!HasOpenGl()) ReportNoOpenGl();
   SetSwapInterval(0);
   WatchVisibility();
+  if constexpr (CanWatchOutputScales)
+    if (Window != nullptr) OutputScales.Start(Window);
   if (Window != nullptr) SDL_ShowWindow(Window);
   RefreshGeometry();
   PumpEvents();
@@ -206,6 +208,9 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 void SdlPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+  if constexpr (CanWatchOutputScales)
+    if (OutputScales.Dispatch())
+      while (SDL_PollEvent(&event)) Handle(event);  // the new size SDL sent for the new scale
   if (std::exchange(Input.WindowResized, false)) RefreshGeometry();
 }
 
@@ -297,6 +302,7 @@ void SdlPlatform::CloseDisplay() {
 
 void SdlPlatform::CloseWindow() {
   if constexpr (CanWatchFrames) Frames.Stop();
+  if constexpr (CanWatchOutputScales) OutputScales.Stop();
   ReleaseGlContext();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
