@@ -29,7 +29,7 @@ constexpr bool CanWatchOutputScales = true;
 // size and a resize event together. Later SDL (2.28 on, with the compositor's fractional-scale
 // protocol) follows scale changes itself, and SDL 3 under sdl2-compat too: the watch starts only
 // under SDL 2.26, whose handlers do no more than that. Built only where CanWatchOutputScales; its
-// proxies live on the window's connection, so its owner stops it before the window goes.
+// proxies live on the window's connection.
 class OutputScaleWatch {
  public:
   OutputScaleWatch() = default;
@@ -37,7 +37,7 @@ class OutputScaleWatch {
   OutputScaleWatch& operator=(const OutputScaleWatch&) = delete;
 
   void Start(SDL_Window* window);  // does nothing but on SDL 2.26's Wayland windows
-  void Stop();
+  void Stop();                     // once SDL's window is destroyed, before SDL's video closes
   // After SDL's pump has dispatched its own share of what the compositor sent: dispatches the
   // outputs' news and, where a scale changed, has SDL take the window's scale anew. True when it
   // did; SDL's events about it then wait in its queue.
@@ -46,7 +46,6 @@ class OutputScaleWatch {
  private:
   struct Output {
     OutputScaleWatch* Watch;
-    std::uint32_t Name;  // the compositor's global
     wl_output* Proxy = nullptr;
     std::int32_t Scale = 1;
     std::int32_t Told = 1;  // since the last done
@@ -55,7 +54,6 @@ class OutputScaleWatch {
 
   static void Announced(void* watch, wl_registry* registry, std::uint32_t name,
                         const char* interface, std::uint32_t version);
-  static void Removed(void* watch, wl_registry* registry, std::uint32_t name);
   static void ScaleTold(void* output, wl_output* proxy, std::int32_t scale);
   static void OutputDone(void* output, wl_output* proxy);
   [[nodiscard]] bool EnterTheWindowsOutputAnew();

@@ -38,10 +38,16 @@ void OutputScaleWatch::Start(SDL_Window* window) {
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display), Queue);
   Registry = wl_display_get_registry(display);
   wl_proxy_wrapper_destroy(display);
-  static const wl_registry_listener listener = {Announced, Removed};
+  // An output that goes sends no more news; its proxy stays until Stop (see there).
+  static const wl_registry_listener listener = {
+      .global = Announced, .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
   wl_registry_add_listener(Registry, &listener, this);
 }
 
+// The compositor tells SDL's window which of the client's outputs it is on, the watch's among them,
+// and SDL 2.26 reads any output it is told of before it asks whose it is: a proxy destroyed while
+// the window lives would reach it as a null pointer. Version 2 has no release request; the
+// compositor keeps the outputs until the connection closes.
 void OutputScaleWatch::Stop() {
   for (Output& output : Outputs) wl_output_destroy(output.Proxy);
   Outputs.clear();
@@ -65,7 +71,7 @@ void OutputScaleWatch::Announced(void* watch, wl_registry* registry, std::uint32
                                  const char* interface, std::uint32_t version) {
   if (std::strcmp(interface, wl_output_interface.name) != 0) return;
   auto& self = *static_cast<OutputScaleWatch*>(watch);
-  Output& output = self.Outputs.emplace_back(Output{.Watch = &self, .Name = name});
+  Output& output = self.Outputs.emplace_back(Output{.Watch = &self});
   output.Proxy = static_cast<wl_output*>(
       wl_registry_bind(registry, name, &wl_output_interface, std::min(version, OutputVersion)));
   static const wl_output_listener listener = {
@@ -78,14 +84,6 @@ void OutputScaleWatch::Announced(void* watch, wl_registry* registry, std::uint32
       .description = nullptr,
   };
   wl_output_add_listener(output.Proxy, &listener, &output);
-}
-
-void OutputScaleWatch::Removed(void* watch, wl_registry* /*registry*/, std::uint32_t name) {
-  auto& outputs = static_cast<OutputScaleWatch*>(watch)->Outputs;
-  outputs.remove_if([name](const Output& output) {
-    if (output.Name == name) wl_output_destroy(output.Proxy);
-    return output.Name == name;
-  });
 }
 
 void OutputScaleWatch::ScaleTold(void* output, wl_output* /*proxy*/, std::int32_t scale) {

@@ -302,10 +302,11 @@ void SdlPlatform::CloseDisplay() {
 
 void SdlPlatform::CloseWindow() {
   if constexpr (CanWatchFrames) Frames.Stop();
-  if constexpr (CanWatchOutputScales) OutputScales.Stop();
   ReleaseGlContext();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
+  // Only once the window is gone: the compositor names the watch's outputs to the window too.
+  if constexpr (CanWatchOutputScales) OutputScales.Stop();
   GlContext = nullptr;
   Window = nullptr;
 }
