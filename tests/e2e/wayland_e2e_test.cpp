@@ -95,11 +95,13 @@ TEST_P(ScaleChangeUnderTheWindow, TheWindowIsDrawnAtTheNewScaleAndClicksZoomWher
   environment.push_back("WAYLAND_DEBUG=1");  // see WindowBufferSize
   ViewerProcess viewer({.Environment = environment});
   // At the output's top-left corner, where the window stays whole at both scales: sway 1.7 keeps a
-  // floating window's place in units, and the centre at scale 1 lies off the output at 2.
+  // floating window's place in units, and the centre at scale 1 lies off the output at 2. sway may
+  // show the window once before it settles on a frame (sway 1.12: at the corner, no title bar).
   std::optional<SwayWindow> shown;
   const auto floatsAt800x600 = [&] {
     shown = FindInSway(sway);
-    return shown && shown->Floats && shown->Width == 800 && shown->Height == 600;
+    return shown && shown->Floats && shown->TitleBarHeight > 0 && shown->Width == 800 &&
+           shown->Height == 600;
   };
   ASSERT_TRUE(Eventually(floatsAt800x600))
       << "sway shows no floating 800 x 600 window: " << viewer.Stderr();
