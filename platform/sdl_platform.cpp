@@ -163,6 +163,7 @@ void SdlPlatform::OpenDisplay(int width, int height, int depth, int /*refresh*/,
   SetSwapInterval(0);
   WatchVisibility();
   if (Window != nullptr) {
+    OutputScales.Start(Window);
     MendWindowManagerHints(Window);
     SDL_ShowWindow(Window);
   }
@@ -269,6 +270,8 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 void SdlPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+  if (OutputScales.Dispatch())
+    while (SDL_PollEvent(&event)) Handle(event);  // the new size SDL sent for the new scale
   if (std::exchange(Input.WindowResized, false)) RefreshGeometry();
 }
 
@@ -380,6 +383,8 @@ void SdlPlatform::CloseWindow() {
   ReleaseGlContext();
   if (GlContext != nullptr) SDL_GL_DeleteContext(GlContext);
   if (Window != nullptr) SDL_DestroyWindow(Window);
+  // Only once the window is gone: the compositor names the watch's outputs to the window too.
+  OutputScales.Stop();
   GlContext = nullptr;
   Window = nullptr;
 }

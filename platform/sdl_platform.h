@@ -5,6 +5,7 @@
 
 #include "platform/frame_watch.h"
 #include "platform/input_state.h"
+#include "platform/output_scale_watch.h"
 #include "platform/platform.h"
 #include "platform/tick_schedule.h"
 #include "platform/window_geometry.h"
@@ -68,6 +69,7 @@ class SdlPlatform final : public Platform {
   std::atomic<bool> TicksPaused = false;  // while the window is hidden
   InputState Input;
   FrameWatch Frames;
+  OutputScaleWatch OutputScales;
 };
 
 }  // namespace platform

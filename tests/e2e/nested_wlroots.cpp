@@ -77,7 +77,7 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
   }
   switch (kind) {
     case Sway:
-      StartSway(program, outputWidth, outputHeight);
+      StartSway(program, outputWidth, outputHeight, scale);
       break;
     case Labwc:
       StartLabwc(program, outputWidth, outputHeight, scale);
@@ -101,11 +101,12 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
 // sway refuses to run as root: it runs as nobody, which must reach its runtime folder through the
 // test's private temporary folders (one in another when a test runs under make test), up to the
 // first that others may pass already, though not list them.
-void NestedWlroots::StartSway(const std::string& program, int outputWidth, int outputHeight) {
+void NestedWlroots::StartSway(const std::string& program, int outputWidth, int outputHeight,
+                              double scale) {
   const std::string config = Runtime.Path + "/config";
-  // Lean: no XWayland; the output's size in pixels.
+  // Lean: no XWayland; the output's size in pixels, and its scale.
   std::ofstream(config) << "xwayland disable\noutput X11-1 mode " << outputWidth << "x"
-                        << outputHeight << "\n";
+                        << outputHeight << " scale " << scale << "\n";
   for (fs::path folder = fs::path(Runtime.Path).parent_path();
        (fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none;
        folder = folder.parent_path())

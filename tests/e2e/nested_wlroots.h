@@ -18,8 +18,8 @@ class NestedWlroots {
   enum Kind { Sway, Labwc, Cage, Phoc };
   // The test fails when the compositor does not come up, or is not installed where the release
   // has it; Unavailable says why it cannot run on a release that has no package of it.
-  // The output's size is in pixels; labwc's and phoc's outputs take the scale too. cage's output
-  // has wlroots' own size, 1024 x 768, whatever is asked.
+  // The output's size is in pixels, and it takes the scale too (sway's configuration, labwc's
+  // wlr-randr, phoc's); cage's output has wlroots' own size, 1024 x 768, whatever is asked.
   NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale = 1);
 
   std::string Unavailable;
@@ -37,7 +37,7 @@ class NestedWlroots {
   WindowId Output = 0;
 
  private:
-  void StartSway(const std::string& program, int outputWidth, int outputHeight);
+  void StartSway(const std::string& program, int outputWidth, int outputHeight, double scale);
   void StartLabwc(const std::string& program, int outputWidth, int outputHeight, double scale);
   void StartPhoc(const std::string& program, int outputWidth, int outputHeight, double scale);
   void Start(const std::vector<std::string>& command, int width, int height);
