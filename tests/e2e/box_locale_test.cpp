@@ -200,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, X11BoxInEveryLocale, testing::ValuesIn(Locales
 
 // zenity, which SDL runs for a box over a Wayland window (Weston here, Mesa told to offer no
 // fragment shaders): a stand-in on PATH records its arguments and the character set its locale
-// gives, and answers as zenity does when OK is pressed.
+// gives, and answers as zenity does when OK is pressed. SDL 2.32 first asks for zenity's version
+// (which options it takes): the stand-in answers that as Debian 13's zenity does.
 class ZenityInEveryLocale : public BoxInEveryLocale {
  public:
   static void SetUpTestSuite() {
@@ -208,7 +209,8 @@ class ZenityInEveryLocale : public BoxInEveryLocale {
     Weston = std::make_unique<NestedWeston>(std::vector<int>{1});
     Programs = std::make_unique<TemporaryFolder>("zenity");
     const std::string record = Programs->Path + "/record";
-    RunCommand("printf '%s\\n' '#!/bin/sh' '/usr/bin/locale charmap >" + record +
+    RunCommand("printf '%s\\n' '#!/bin/sh' '[ \"$1\" = --version ] && echo 4.0.5 && exit 0' "
+               "'/usr/bin/locale charmap >" + record +
                ".charmap 2>/dev/null' 'printf \"%s\\0\" \"$@\" >" + record +
                ".arguments' 'echo OK' >" + Programs->Path + "/zenity && chmod +x " +
                Programs->Path + "/zenity");

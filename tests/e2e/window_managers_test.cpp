@@ -79,7 +79,9 @@ const WindowManagerCase Cases[] = {
      "wmctrl -s 0",
      CloseByEwmh},
     {"Icewm", {"icewm", {"icewm"}}, Minimize, Activate, CloseByEwmh},
-    {"Fvwm3", {"fvwm3", {"fvwm3"}}, "wmctrl -s 1", "wmctrl -s 0", CloseByEwmh, false},
+    // FVWM3 1.1 (Debian 13) kept the viewer at full cost after `wmctrl -s 1`, 1.0 (Debian 12) not:
+    // whether it switched desks at all is not known yet, so the row hides by iconifying.
+    {"Fvwm3", {"fvwm3", {"fvwm3"}}, Minimize, Activate, CloseByEwmh, false},
     {"Bspwm",
      {"bspwm", {"bspwm"}, ".config/bspwm/bspwmrc", "#!/bin/sh\nbspc monitor -d I II\n"},
      "bspc desktop -f II",
