@@ -231,8 +231,8 @@ std::unique_ptr<NestedWeston> ZenityInEveryLocale::Weston;
 std::unique_ptr<TemporaryFolder> ZenityInEveryLocale::Programs;
 
 TEST_P(ZenityInEveryLocale, TakesTheWholeTextAsUtf8AndOkEndsWithStatusZero) {
-  // Not mended yet: SDL 3 under sdl2-compat starts zenity with the environment it read at start,
-  // so the locale set for the box does not reach it (seen in Debian testing).
+  // Not mended yet: under sdl2-compat (Debian testing) zenity still gets the program's starting
+  // locale, probably because SDL 3 starts it with the environment it read at start.
   if (RunCommand("dpkg-query -W -f='${source:Package}' libsdl2-2.0-0 2>/dev/null", 30).Output ==
       "sdl2-compat")
     GTEST_SKIP() << "sdl2-compat: zenity still gets the program's starting locale";
