@@ -1,5 +1,6 @@
 #include "platform/box_locale.h"
 
+#include <SDL.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -29,11 +30,12 @@ std::optional<std::string> Variable(const char* name) {
   return value;
 }
 
+// Through SDL as well: SDL 3 (under sdl2-compat) starts zenity with its own copy of the
+// environment, taken at start, which only SDL's setter updates. SDL 2 has no unsetter: SDL's
+// copy keeps an empty value there, which the C library reads as unset.
 void SetVariable(const char* name, const std::optional<std::string>& value) {
-  if (value.has_value())
-    setenv(name, value->c_str(), 1);
-  else
-    unsetenv(name);
+  SDL_setenv(name, value.value_or("").c_str(), 1);
+  if (!value.has_value()) unsetenv(name);
 }
 
 }  // namespace
@@ -45,10 +47,10 @@ Utf8LocaleForBox::Utf8LocaleForBox() {
   Changed = true;
   // The character type alone where that is enough: the box keeps the user's other settings.
   if (All.value_or("").empty()) {
-    setenv("LC_CTYPE", Utf8Locale, 1);
+    SetVariable("LC_CTYPE", Utf8Locale);
     if (EnvironmentGivesUtf8()) return;
   }
-  setenv("LC_ALL", Utf8Locale, 1);
+  SetVariable("LC_ALL", Utf8Locale);
   if (EnvironmentGivesUtf8()) return;
   Restore();  // no UTF-8 locale here: the box as the user's locale gives it
   Changed = false;

@@ -231,11 +231,6 @@ std::unique_ptr<NestedWeston> ZenityInEveryLocale::Weston;
 std::unique_ptr<TemporaryFolder> ZenityInEveryLocale::Programs;
 
 TEST_P(ZenityInEveryLocale, TakesTheWholeTextAsUtf8AndOkEndsWithStatusZero) {
-  // Not mended yet: under sdl2-compat (Debian testing) zenity still gets the program's starting
-  // locale, probably because SDL 3 starts it with the environment it read at start.
-  if (RunCommand("dpkg-query -W -f='${source:Package}' libsdl2-2.0-0 2>/dev/null", 30).Output ==
-      "sdl2-compat")
-    GTEST_SKIP() << "sdl2-compat: zenity still gets the program's starting locale";
   ASSERT_NE(Weston->Output, 0u);
   const std::string record = Programs->Path + "/record";
   RunCommand("rm -f " + record + ".*");

@@ -1,5 +1,6 @@
 // The locale the warning box is drawn in: UTF-8 whatever the environment names, with only the
 // variables changed, and only while the box shows.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -24,6 +25,22 @@ std::vector<std::optional<std::string>> ReadVariables() {
     values.push_back(value == nullptr ? std::nullopt : std::optional<std::string>(value));
   }
   return values;
+}
+
+// Sets or unsets a variable as the program's environment had it at start: in the C library's
+// and in SDL's, which SDL 3 copies at start for the programs it runs (zenity).
+void SetAtStart(const char* name, const char* value) {
+  SDL_setenv(name, value == nullptr ? "" : value, 1);
+  if (value == nullptr) unsetenv(name);
+}
+
+// The programs SDL starts get the variables the C library has, an empty one counting as unset.
+void ExpectSdlPassesTheSameVariables() {
+  for (const char* name : LocaleVariables) {
+    const char* own = std::getenv(name);
+    const char* sdls = SDL_getenv(name);
+    EXPECT_STREQ(sdls == nullptr ? "" : sdls, own == nullptr ? "" : own) << name;
+  }
 }
 
 // The character set a program gets that sets its whole locale from the environment; C's where
@@ -61,11 +78,11 @@ void PrintTo(const Environment& environment, std::ostream* out) { *out << enviro
 class BoxLocale : public testing::TestWithParam<Environment> {
  protected:
   void SetUp() override {
-    for (const char* name : LocaleVariables) unsetenv(name);
-    for (const auto& [name, value] : GetParam().Variables) setenv(name, value, 1);
+    for (const char* name : LocaleVariables) SetAtStart(name, nullptr);
+    for (const auto& [name, value] : GetParam().Variables) SetAtStart(name, value);
   }
   void TearDown() override {
-    for (const char* name : LocaleVariables) unsetenv(name);
+    for (const char* name : LocaleVariables) SetAtStart(name, nullptr);
   }
 };
 
@@ -75,6 +92,7 @@ TEST_P(BoxLocale, IsUtf8WhileTheBoxShowsAndAsBeforeAfterIt) {
   {
     const platform::Utf8LocaleForBox boxLocale;
     EXPECT_EQ(CharacterSetOfTheEnvironment(), "UTF-8");
+    ExpectSdlPassesTheSameVariables();
     if (GetParam().KeepsTheOthers) {
       const auto during = ReadVariables();
       for (std::size_t i = 0; i < during.size(); ++i) {
@@ -86,6 +104,7 @@ TEST_P(BoxLocale, IsUtf8WhileTheBoxShowsAndAsBeforeAfterIt) {
     EXPECT_EQ(setlocale(LC_ALL, nullptr), programLocale);
   }
   EXPECT_EQ(ReadVariables(), before);
+  ExpectSdlPassesTheSameVariables();
   EXPECT_EQ(setlocale(LC_ALL, nullptr), programLocale);
 }
 
