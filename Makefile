@@ -52,7 +52,7 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 # devkit, which shows a headless mutter's monitor in a window), with PipeWire and WirePlumber that
 # carry the picture: the GNOME tests' way to nest mutter 49 and later, which have no --nested.
 # cage (the kiosk) and phoc (Phosh's compositor), which give a window the whole output: the
-# compositors table (ctest label "compositors", run on Debian 13 and testing).
+# compositors table (ctest label "compositors").
 OPTIONAL_TEST_PACKAGES := labwc wlr-randr xpra python3-pil python3-gi-cairo mutter-dev-bin \
 	pipewire wireplumber cage phoc
 # The X11 window managers of window_manager_* (label window_managers), with wmctrl, which switches

@@ -176,16 +176,18 @@ bool SessionHasWayland() {
 
 // Whether the window would get a frame on Wayland, and how SDL should ask for it. A compositor
 // that offers server-side frames may still answer a window that it draws none (cage, phoc): SDL
-// 2.32 then makes the window again through libdecor, midway, and that window never shows. Through
-// libdecor from the start, the same request goes out and libdecor draws the frame where the answer
-// is no; only where a plugin can draw it.
+// then makes the window again through libdecor, midway, and that window never shows (2.32 waits
+// for it inside SDL_CreateWindow, 2.26 leaves it without a role). Through libdecor from the start
+// the same request goes out, and libdecor draws the frame where the answer is no, with a plugin,
+// or leaves the window bare without one.
 bool WindowGetsFrameOnWayland() {
   const Compositor compositor = ProbeCompositor();
   if (compositor == Compositor::Unreachable) return false;
-  const bool plugin = HasLibdecorPlugin();
-  if (compositor == Compositor::DrawsFrames && plugin)
+  if (compositor == Compositor::DrawsFrames) {
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
-  return compositor == Compositor::DrawsFrames || plugin;
+    return true;
+  }
+  return HasLibdecorPlugin();
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ struct Compositor {
 
 // cage and phoc refuse to draw frames, so libdecor's plugin draws the title bar, 24 units high,
 // above the window's content; both put the content at the top of the output and the title bar
-// above it, out of sight. The picture is the largest 4:3 rectangle of the content's size.
+// above it, out of sight (but older phoc, which keeps it on the output, the content below it).
+// The picture is the largest 4:3 rectangle of the content's size.
 // cage's output is always 1024 x 768: the picture is 992 x 744 pixels, 16 from the left, 1.24 a
 // unit, and each unit holds a whole pixel besides its first (372 / 1.24 = 300, 373 / 1.24 =
 // 300.8), the one clicked, since wlroots' X11 backend may hand on a pointer a hair before the pixel
@@ -33,6 +34,7 @@ struct Compositor {
 // picture of 720 x 540 pixels, 426 from the top; the viewer sees the pointer in whole units of the
 // desktop, two pixels each, so an odd pixel clicked stands for the even one before it:
 // 272 / 0.9 = 302.2 and (606 - 426) / 0.9 = 200; 450 / 0.9 = 500 and (832 - 426) / 0.9 = 451.1.
+constexpr int TitleBarUnits = 24;
 const Compositor Compositors[] = {
     {NestedWlroots::Cage,
      1,
@@ -56,10 +58,13 @@ TEST_P(WaylandCompositor, TheLargest43PictureFillsTheWindowItGivesClicksHitAndEs
   if (!nested.Unavailable.empty()) GTEST_SKIP() << nested.Unavailable;
   ASSERT_NE(nested.Output, 0u);
   ViewerProcess viewer(ViewerLaunch{.Environment = nested.SessionEnvironment()});
-  const Screen& screen = compositor.Output;
-  ExpectToShow({nested.Output, screen.Scale, screen.PictureX, screen.PictureY}, TMandelBrotSet(),
-               WaitLimit(10), "the initial view");
-  ExpectTheFittedPictureToZoomWhereClicked(screen, nested.Output, 0, 0);
+  // The content's top on the output, and the output below it.
+  const int top = nested.TitleBarOnOutput ? TitleBarUnits * compositor.OutputScale : 0;
+  Screen screen = compositor.Output;
+  screen.Height -= top;
+  ExpectToShow({nested.Output, screen.Scale, screen.PictureX, top + screen.PictureY},
+               TMandelBrotSet(), WaitLimit(10), "the initial view");
+  ExpectTheFittedPictureToZoomWhereClicked(screen, nested.Output, 0, top);
   ExpectEscapeToEndIt(viewer, nested.Output);
   // Mesa may warn there (testing's, without a GPU device); the viewer itself has nothing to say.
   EXPECT_EQ(viewer.Stderr().find("mandelbrot-viewer:"), std::string::npos) << viewer.Stderr();

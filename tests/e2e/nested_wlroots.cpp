@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -63,18 +62,6 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
       Unavailable = "this release has no " + name + " package";
     return;
   }
-  // Debian 12's cage (0.1.4) opens no output window nested in X, and its phoc (0.24) was never
-  // checked against this table: both count as missing there.
-  const std::map<std::string, std::string> oldestChecked = {{"cage", "0.2"}, {"phoc", "0.46"}};
-  if (const auto oldest = oldestChecked.find(name);
-      oldest != oldestChecked.end() &&
-      RunCommand("dpkg --compare-versions \"$(dpkg-query -W -f='${Version}' " + name + ")\" lt " +
-                     oldest->second,
-                 30)
-              .Status == 0) {
-    Unavailable = name + " older than " + oldest->second + ", the oldest these tests know";
-    return;
-  }
   switch (kind) {
     case Sway:
       StartSway(program, outputWidth, outputHeight, scale);
@@ -84,7 +71,7 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
       break;
     // cage runs a program and ends with it: one that waits, so that the viewer comes on its own.
     case Cage:
-      Start({program, "--", "sleep", "infinity"}, 1024, 768);
+      Start(AsNobody({program, "--", "sleep", "infinity"}), 1024, 768);
       break;
     case Phoc:
       StartPhoc(program, outputWidth, outputHeight, scale);
@@ -98,24 +85,14 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
   PointAt(Output, outputWidth + 10, outputHeight + 10);
 }
 
-// sway refuses to run as root: it runs as nobody, which must reach its runtime folder through the
-// test's private temporary folders (one in another when a test runs under make test), up to the
-// first that others may pass already, though not list them.
 void NestedWlroots::StartSway(const std::string& program, int outputWidth, int outputHeight,
                               double scale) {
   const std::string config = Runtime.Path + "/config";
   // Lean: no XWayland; the output's size in pixels, and its scale.
   std::ofstream(config) << "xwayland disable\noutput X11-1 mode " << outputWidth << "x"
                         << outputHeight << " scale " << scale << "\n";
-  for (fs::path folder = fs::path(Runtime.Path).parent_path();
-       (fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none;
-       folder = folder.parent_path())
-    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
-  ASSERT_EQ(chown(Runtime.Path.c_str(), Nobody, Nobody), 0);
   ASSERT_EQ(chown(config.c_str(), Nobody, Nobody), 0);
-  Start({"setpriv", "--reuid=" + std::to_string(Nobody), "--regid=" + std::to_string(Nobody),
-         "--clear-groups", program, "-c", config},
-        outputWidth, outputHeight);
+  Start(AsNobody({program, "-c", config}), outputWidth, outputHeight);
   if (Output == 0) return;
   SwayIpcSocket = AwaitSocket(*Compositor, Runtime.Path, "sway-ipc.");
   ASSERT_FALSE(SwayIpcSocket.empty()) << "sway made no IPC socket: " << Compositor->Stderr();
@@ -144,12 +121,30 @@ void NestedWlroots::StartLabwc(const std::string& program, int outputWidth, int 
   ASSERT_EQ(WindowSize(Output), std::pair(outputWidth, outputHeight)) << "labwc's output";
 }
 
+// sway and cage 0.1 refuse to run as root: they run as nobody, which must reach its runtime
+// folder through the test's private temporary folders (one in another when a test runs under
+// make test), up to the first that others may pass already, though not list them.
+std::vector<std::string> NestedWlroots::AsNobody(const std::vector<std::string>& command) {
+  for (fs::path folder = fs::path(Runtime.Path).parent_path();
+       (fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none;
+       folder = folder.parent_path())
+    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+  EXPECT_EQ(chown(Runtime.Path.c_str(), Nobody, Nobody), 0);
+  std::vector<std::string> asNobody = {"setpriv", "--reuid=" + std::to_string(Nobody),
+                                       "--regid=" + std::to_string(Nobody), "--clear-groups"};
+  asNobody.insert(asNobody.end(), command.begin(), command.end());
+  return asNobody;
+}
+
 void NestedWlroots::StartPhoc(const std::string& program, int outputWidth, int outputHeight,
                               double scale) {
   const std::string config = Runtime.Path + "/phoc.ini";
   std::ofstream(config) << "[output:X11-1]\nmode = " << outputWidth << "x" << outputHeight
                         << "\nscale = " << scale << "\n";
   Start({program, "-C", config}, outputWidth, outputHeight);
+  TitleBarOnOutput =
+      RunCommand("dpkg --compare-versions \"$(dpkg-query -W -f='${Version}' phoc)\" lt 0.46", 30)
+          .Status == 0;
 }
 
 void NestedWlroots::Start(const std::vector<std::string>& command, int width, int height) {

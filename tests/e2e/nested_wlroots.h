@@ -35,12 +35,15 @@ class NestedWlroots {
 
   TemporaryFolder Runtime{"viewer-wlroots"};
   WindowId Output = 0;
+  // phoc before 0.46 (Debian 12's 0.24) keeps a maximized window's title bar on the output.
+  bool TitleBarOnOutput = false;
 
  private:
   void StartSway(const std::string& program, int outputWidth, int outputHeight, double scale);
   void StartLabwc(const std::string& program, int outputWidth, int outputHeight, double scale);
   void StartPhoc(const std::string& program, int outputWidth, int outputHeight, double scale);
   void Start(const std::vector<std::string>& command, int width, int height);
+  std::vector<std::string> AsNobody(const std::vector<std::string>& command);
 
   std::string Socket;
   std::string SwayIpcSocket;
