@@ -51,10 +51,11 @@ TEST_PACKAGES := googletest libgtest-dev libgmock-dev mesa-utils glslang-tools \
 # it does not even recommend: without either the window stays black. mutter-dev-bin (mutter's
 # devkit, which shows a headless mutter's monitor in a window), with PipeWire and WirePlumber that
 # carry the picture: the GNOME tests' way to nest mutter 49 and later, which have no --nested.
-# cage (the kiosk) and phoc (Phosh's compositor), which give a window the whole output: the
+# cage (the kiosk) and phoc (Phosh's compositor), which give a window the whole output, and
+# miriway (Mir's desktop, from Debian 14 on), which gives it a smaller size on a small screen: the
 # compositors table (ctest label "compositors").
 OPTIONAL_TEST_PACKAGES := labwc wlr-randr xpra python3-pil python3-gi-cairo mutter-dev-bin \
-	pipewire wireplumber cage phoc
+	pipewire wireplumber cage phoc miriway
 # The X11 window managers of window_manager_* (label window_managers), with wmctrl, which switches
 # workspaces, goes full screen and closes windows through them as pagers and task bars do; awesome
 # runs on a D-Bus session (dbus-daemon, above). Installed where the release has them, unless

@@ -140,14 +140,15 @@ SdlPlatform::SdlPlatform() {
   HandleDisplayErrors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   EndOnSignals();
-  ChoseDriver = ChooseVideoDriver();
+  Driver = ChooseVideoDriver();
   int started = 0;
   {
-    const X11RestartOnCrash restart(ChoseDriver);
+    const X11RestartOnCrash restart(Driver.ProgramChose);
     started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
   }
-  if (ChoseDriver && !ReachedADisplay(started) && LocalX11SocketExists()) started = RetryX11();
-  if (started != 0 && !ProgramChoseX11Alone(ChoseDriver)) FailNoDisplay(SDL_GetError());
+  if (Driver.ProgramChose && !ReachedADisplay(started) && LocalX11SocketExists())
+    started = RetryX11();
+  if (started != 0 && !ProgramChoseX11Alone(Driver.ProgramChose)) FailNoDisplay(SDL_GetError());
   if (!ReachedADisplay(started))
     FailNoDisplay("no display could be reached (check DISPLAY or WAYLAND_DISPLAY)");
   TimerEventType = SDL_RegisterEvents(1);
@@ -191,7 +192,7 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   // takes the size the compositor gives it when it is maximized.
   const Uint32 sized = IsCurrentDriver("wayland") ? SDL_WINDOW_RESIZABLE : 0;
   const OpenGlRefusalCatch refusal;
-  if (IsCurrentDriver("wayland")) ArmShowDeadline(ShowSeconds, ChoseDriver);
+  if (IsCurrentDriver("wayland")) ArmShowDeadline(ShowSeconds, Driver.ProgramChose);
   Window = SDL_CreateWindow(ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             windowWidth, windowHeight,
                             SDL_WINDOW_OPENGL | shown | sized | SDL_WINDOW_ALLOW_HIGHDPI | mode);
@@ -203,7 +204,7 @@ void SdlPlatform::OpenWindow(int width, int height, int depth, int flags) {
   // A window whose least and greatest sizes are equal floats on tiling desktops. SDL says so on
   // X11, but not to every Wayland compositor (SDL 2.26 on sway); before the first frame maps it.
   if (IsCurrentDriver("wayland")) {
-    SDL_SetWindowMinimumSize(Window, windowWidth, windowHeight);
+    if (!Driver.WindowMayShrink) SDL_SetWindowMinimumSize(Window, windowWidth, windowHeight);
     SDL_SetWindowMaximumSize(Window, windowWidth, windowHeight);
   }
   GlContext = SDL_GL_CreateContext(Window);
@@ -229,7 +230,7 @@ void SdlPlatform::ReportNoOpenGl() {
 
 // Only where the program chose Wayland: a driver the user asked for stays.
 bool SdlPlatform::SwitchFromWaylandToX11() {
-  if (!ChoseDriver || !IsCurrentDriver("wayland")) return false;
+  if (!Driver.ProgramChose || !IsCurrentDriver("wayland")) return false;
   const char* reason = SDL_GetError();
   WaylandFailure = *reason != '\0' ? reason : "no OpenGL window";
   CloseWindow();

@@ -8,6 +8,7 @@
 #include "platform/output_scale_watch.h"
 #include "platform/platform.h"
 #include "platform/tick_schedule.h"
+#include "platform/video_driver.h"
 #include "platform/window_geometry.h"
 
 struct SDL_Window;
@@ -57,7 +58,7 @@ class SdlPlatform final : public Platform {
   void WaitForWaylandEvent();
   static std::uint32_t PushTick(std::uint32_t interval, void* platform);
 
-  bool ChoseDriver = false;  // the program, not the user, picked SDL's video driver
+  VideoDriverChoice Driver;
   SDL_Window* Window = nullptr;
   void* GlContext = nullptr;
   int SwapInterval = -1;

@@ -9,9 +9,15 @@ namespace platform {
 // where a compositor handed over its connection; otherwise SDL's own order, which puts X11 first
 // (on a GNOME session without a libdecor plugin, XWayland's window manager draws the frame), or
 // X11 alone where the session has no Wayland socket at all. A SDL_VIDEODRIVER the user set is left
-// as it is; an empty one counts as not set. Returns whether the program chose the driver, which it
-// may then change for X11 when Wayland fails it.
-bool ChooseVideoDriver();
+// as it is; an empty one counts as not set.
+struct VideoDriverChoice {
+  // The program, not the user, chose the driver: it may change it for X11 when Wayland fails it.
+  bool ProgramChose = false;
+  // The compositor (Mir) gives a new window a smaller size where its frame would not fit on the
+  // screen: the window must take it, or the frame crosses the picture.
+  bool WindowMayShrink = false;
+};
+VideoDriverChoice ChooseVideoDriver();
 
 // While it lives, around SDL's start, where the program chose Wayland: a crash there (a libdecor
 // plugin that crashes as SDL's Wayland driver loads it) starts the program again in its place,

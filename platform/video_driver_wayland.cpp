@@ -28,15 +28,21 @@ namespace platform {
 
 namespace {
 
-void NoteGlobal(void* offersDecorations, wl_registry* /*registry*/, uint32_t /*name*/,
+// What the compositor's globals tell of it.
+struct Compositor {
+  bool Answered = false;
+  bool DrawsFrames = false;  // offers server-side decorations (the xdg-decoration protocol)
+  bool IsMir = false;
+};
+
+void NoteGlobal(void* compositor, wl_registry* /*registry*/, uint32_t /*name*/,
                 const char* interface, uint32_t /*version*/) {
-  if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
-    *static_cast<bool*>(offersDecorations) = true;
+  auto& noted = *static_cast<Compositor*>(compositor);
+  if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) noted.DrawsFrames = true;
+  if (std::strcmp(interface, "mir_shell_v1") == 0) noted.IsMir = true;
 }
 
 void IgnoreRemoval(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/) {}
-
-enum class Compositor { Unreachable, DrawsFrames, LeavesFramesToClients };
 
 // How long the probe waits to connect to the compositor and for its answer: one that has not
 // answered by then is taken as hung, as if none were there.
@@ -114,22 +120,21 @@ int ConnectBefore(const std::string& path, Clock::time_point deadline) {
 }
 
 Compositor ProbeCompositor() {
+  Compositor compositor;
   const std::string path = CompositorSocketPath();
-  if (path.empty()) return Compositor::Unreachable;
+  if (path.empty()) return compositor;
   const auto deadline = Clock::now() + std::chrono::milliseconds(AnswerTimeoutMs);
   const int fd = ConnectBefore(path, deadline);
-  if (fd < 0) return Compositor::Unreachable;
+  if (fd < 0) return compositor;
   wl_display* display = wl_display_connect_to_fd(fd);  // closes the descriptor if it fails
-  if (display == nullptr) return Compositor::Unreachable;
-  bool offersDecorations = false;
+  if (display == nullptr) return compositor;
   const wl_registry_listener listener{NoteGlobal, IgnoreRemoval};
   wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &listener, &offersDecorations);
-  const bool answered = WaitForAnswer(display, deadline);
+  wl_registry_add_listener(registry, &listener, &compositor);
+  compositor.Answered = WaitForAnswer(display, deadline);
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
-  if (!answered) return Compositor::Unreachable;
-  return offersDecorations ? Compositor::DrawsFrames : Compositor::LeavesFramesToClients;
+  return compositor;
 }
 
 // Where libdecor looks for plugins: the folders LIBDECOR_PLUGIN_DIR lists, or else the one built
@@ -179,12 +184,12 @@ bool SessionHasWayland() {
 // then makes the window again through libdecor, midway, and that window never shows (2.32 waits
 // for it inside SDL_CreateWindow, 2.26 leaves it without a role). Through libdecor from the start
 // the same request goes out, and libdecor draws the frame where the answer is no, with a plugin,
-// or leaves the window bare without one.
-bool WindowGetsFrameOnWayland() {
-  const Compositor compositor = ProbeCompositor();
-  if (compositor == Compositor::Unreachable) return false;
-  if (compositor == Compositor::DrawsFrames) {
-    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
+// or leaves the window bare without one. Not on Mir, which draws the frame, but gives a window
+// that goes through libdecor no size to fit the screen.
+bool WindowGetsFrameOnWayland(const Compositor& compositor) {
+  if (!compositor.Answered) return false;
+  if (compositor.DrawsFrames) {
+    if (!compositor.IsMir) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
     return true;
   }
   return HasLibdecorPlugin();
@@ -192,19 +197,23 @@ bool WindowGetsFrameOnWayland() {
 
 }  // namespace
 
-bool ChooseVideoDriver() {
+VideoDriverChoice ChooseVideoDriver() {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (requested != nullptr && *requested != '\0') return false;
+  if (requested != nullptr && *requested != '\0') return {};
+  VideoDriverChoice choice{.ProgramChose = true};
   // A compositor that hands over a connection (WAYLAND_SOCKET) started the viewer as its own
   // client: a probe would use that connection up, and SDL's own order would leave it for X11.
   // Over an empty SDL_VIDEODRIVER, which SDL takes as set, only an overriding hint holds.
-  if (std::getenv("WAYLAND_SOCKET") != nullptr || WindowGetsFrameOnWayland())
+  Compositor compositor;
+  if (std::getenv("WAYLAND_SOCKET") == nullptr) compositor = ProbeCompositor();
+  choice.WindowMayShrink = compositor.IsMir;
+  if (std::getenv("WAYLAND_SOCKET") != nullptr || WindowGetsFrameOnWayland(compositor))
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_OVERRIDE);
   else if (!SessionHasWayland())
     // Where X11 fails, SDL's Wayland driver would only have libwayland complain on standard error
     // of a Wayland the session does not have.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-  return true;
+  return choice;
 }
 
 }  // namespace platform

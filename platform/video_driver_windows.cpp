@@ -2,7 +2,7 @@
 
 namespace platform {
 
-bool ChooseVideoDriver() { return false; }
+VideoDriverChoice ChooseVideoDriver() { return {}; }
 
 void ArmShowDeadline(int /*seconds*/, bool /*programChose*/) {}
 void DisarmShowDeadline() {}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,5 +109,34 @@ INSTANTIATE_TEST_SUITE_P(KioskAndPhone, WaylandCompositor, testing::ValuesIn(Com
                          [](const testing::TestParamInfo<Compositor>& info) {
                            return std::string(info.param.Output.Name);
                          });
+
+// Mir gives a new window its output less its frame where the two would not fit: 788 x 570 of an
+// 800 x 600 output. A window that kept its 800 x 600 had Mir's frame cross the picture; the
+// viewer's buffers must take the size Mir gives (the picture fits in them as everywhere). Mir
+// places the window partly off so small an output, so the check is on what the viewer hands Mir,
+// seen in the protocol (WAYLAND_DEBUG), rather than on the screen.
+TEST(WaylandCompositorFittingTheScreen, MirsSmallerSizeIsTakenAndEscapeEndsIt) {
+  NestedWlroots mir(NestedWlroots::Mir, 800, 600);
+  if (!mir.Unavailable.empty()) GTEST_SKIP() << mir.Unavailable;
+  ASSERT_NE(mir.Output, 0u);
+  std::vector<std::string> environment = mir.SessionEnvironment();
+  environment.push_back("WAYLAND_DEBUG=client");
+  ViewerProcess viewer(ViewerLaunch{.Environment = environment});
+  const std::regex offered(R"(xdg_toplevel[@#]\d+\.configure\(788, 570,)");
+  const std::regex taken(R"(create_buffer\(new id wl_buffer[@#]\d+, \d+, 788, 570,)");
+  std::string log;
+  const bool took = Eventually(
+      [&] {
+        log = viewer.Stderr();
+        std::smatch offer;
+        if (!std::regex_search(log, offer, offered)) return false;
+        const std::string after = offer.suffix();
+        return std::regex_search(after, taken);
+      },
+      WaitLimit(20));
+  EXPECT_TRUE(took) << "no 788 x 570 buffer after Mir offered that size; the protocol:\n"
+                    << log.substr(0, 20000);
+  ExpectEscapeToEndIt(viewer, mir.Output);
+}
 
 }  // namespace

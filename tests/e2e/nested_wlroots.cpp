@@ -52,8 +52,8 @@ std::function<bool(_XDisplay*, WindowId)> WindowOfSize(int width, int height) {
 }  // namespace
 
 NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, double scale) {
-  const std::string name = std::array{"sway", "labwc", "cage", "phoc"}.at(kind);
-  const std::string program = Found(name.c_str());
+  const std::string name = std::array{"sway", "labwc", "cage", "phoc", "miriway"}.at(kind);
+  const std::string program = Found(kind == Mir ? "miriway-shell" : name.c_str());
   if (program.empty()) {
     // make test installs it wherever the release has it: missing there, the machine is wrong.
     if (RunCommand("apt-cache show " + name + " >/dev/null 2>&1", 30).Status == 0)
@@ -75,6 +75,12 @@ NestedWlroots::NestedWlroots(Kind kind, int outputWidth, int outputHeight, doubl
       break;
     case Phoc:
       StartPhoc(program, outputWidth, outputHeight, scale);
+      break;
+    // miriway's shell alone, without the session that the miriway command starts around it.
+    case Mir:
+      Start({program, "--platform-display-libs=mir:x11",
+             "--x11-output=" + std::to_string(outputWidth) + "x" + std::to_string(outputHeight)},
+            outputWidth, outputHeight);
       break;
   }
   if (testing::Test::HasFatalFailure()) Output = 0;

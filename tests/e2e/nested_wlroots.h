@@ -9,13 +9,14 @@
 
 // A wlroots compositor nested in the test's X server through wlroots' X11 backend, drawing with
 // pixman: sway, the tiling one, labwc, the stacking one of Raspberry Pi OS, cage, the kiosk, or
-// phoc, the phone desktop's (Phosh); cage and phoc give every window the whole output. Its output
-// is one X window at the top-left of the screen, of the size asked for; its socket and
+// phoc, the phone desktop's (Phosh); cage and phoc give every window the whole output. Mir (the
+// shell of miriway), no wlroots compositor, nests the same way through its own X11 platform.
+// Its output is one X window at the top-left of the screen, of the size asked for; its socket and
 // configuration lie in a private runtime folder, and its process group is killed when the test
 // ends.
 class NestedWlroots {
  public:
-  enum Kind { Sway, Labwc, Cage, Phoc };
+  enum Kind { Sway, Labwc, Cage, Phoc, Mir };
   // The test fails when the compositor does not come up, or is not installed where the release
   // has it; Unavailable says why it cannot run on a release that has no package of it.
   // The output's size is in pixels, and it takes the scale too (sway's configuration, labwc's

@@ -45,7 +45,7 @@ check 1 0 75 1 "ci: FAILED on Debian 13"
 # Debian 13 runs every part; the others leave out the cross-built parts, the sanitizer tree and
 # the tests that are the same everywhere.
 expected="--release 13
---release 12 --without-cross-tests --without-sanitizer-tests --exclude-labels soak softpipe window_managers compositors
+--release 12 --without-cross-tests --without-sanitizer-tests --exclude-labels soak softpipe window_managers
 --release testing --without-cross-tests --without-sanitizer-tests --exclude-labels soak softpipe window_managers"
 if [ "$(cat "$CALLS")" != "$expected" ]; then
   echo "FAILED: fresh-debian was asked"
