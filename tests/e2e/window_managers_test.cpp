@@ -79,9 +79,15 @@ const WindowManagerCase Cases[] = {
      "wmctrl -s 0",
      CloseByEwmh},
     {"Icewm", {"icewm", {"icewm"}}, Minimize, Activate, CloseByEwmh},
-    // FVWM3 1.1 (Debian 13) kept the viewer at full cost after `wmctrl -s 1`, 1.0 (Debian 12) not:
-    // whether it switched desks at all is not known yet, so the row hides by iconifying.
-    {"Fvwm3", {"fvwm3", {"fvwm3"}}, Minimize, Activate, CloseByEwmh, false},
+    // FVWM3 1.1 ignores EWMH requests to change desks (`wmctrl -s`, `xdotool set_desktop`): the
+    // desk stays, and every window stays viewable. Its own keys (default configuration, 1.0 too)
+    // do change desks: they unmap the frames of the desk left and set its windows Iconic.
+    {"Fvwm3",
+     {"fvwm3", {"fvwm3"}},
+     "xdotool key ctrl+F2",
+     "xdotool key ctrl+F1",
+     CloseByEwmh,
+     false},
     {"Bspwm",
      {"bspwm", {"bspwm"}, ".config/bspwm/bspwmrc", "#!/bin/sh\nbspc monitor -d I II\n"},
      "bspc desktop -f II",
