@@ -204,10 +204,10 @@ VideoDriverChoice ChooseVideoDriver() {
   // A compositor that hands over a connection (WAYLAND_SOCKET) started the viewer as its own
   // client: a probe would use that connection up, and SDL's own order would leave it for X11.
   // Over an empty SDL_VIDEODRIVER, which SDL takes as set, only an overriding hint holds.
-  Compositor compositor;
-  if (std::getenv("WAYLAND_SOCKET") == nullptr) compositor = ProbeCompositor();
+  const bool handedOver = std::getenv("WAYLAND_SOCKET") != nullptr;
+  const Compositor compositor = handedOver ? Compositor{} : ProbeCompositor();
   choice.WindowMayShrink = compositor.IsMir;
-  if (std::getenv("WAYLAND_SOCKET") != nullptr || WindowGetsFrameOnWayland(compositor))
+  if (handedOver || WindowGetsFrameOnWayland(compositor))
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland,x11", SDL_HINT_OVERRIDE);
   else if (!SessionHasWayland())
     // Where X11 fails, SDL's Wayland driver would only have libwayland complain on standard error
